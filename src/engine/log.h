@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+/// The diagnostic log: lines go to a file under the data folder and, with --verbose, to stderr. Never on screen.
+namespace engine::log {
+
+enum class Level { Debug, Info, Warn, Error };
+
+void debug(std::string_view line);
+void info(std::string_view line);
+void warn(std::string_view line);
+void error(std::string_view line);
+void write(Level level, std::string_view line);
+
+/// Opens (appends to) the log file; before this call lines go only to stderr when verbose, or nowhere.
+bool openFile(const std::filesystem::path& file);
+void closeFile();
+void setVerbose(bool verbose);
+
+/// Test hook: every line is also handed to `sink` (nullptr removes it). Returns the previous sink.
+using Sink = std::function<void(Level, std::string_view)>;
+Sink setSink(Sink sink);
+
+} // namespace engine::log
