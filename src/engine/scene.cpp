@@ -1,0 +1,373 @@
+#include "engine/scene.h"
+
+#include "engine/colliders.h"
+#include "engine/renderable.h"
+#include "engine/time.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+Scene* gCurrent = nullptr;
+std::uint64_t gNextSerial = 1; // never reused in the process, so stale handles stay stale across scenes
+constexpr double kTimeEpsilon = 1e-6;
+constexpr int kMaxCatchUpCalls = 16; // a long stall fires a repeating call at most this often in one frame
+} // namespace
+
+GameObject* resolveObject(ObjectId id) { return gCurrent ? gCurrent->resolve(id) : nullptr; }
+
+Scene::Scene() {
+    if (gCurrent) {
+        throw std::logic_error("only one Scene may exist at a time");
+    }
+    gCurrent = this;
+}
+
+Scene::~Scene() {
+    for (auto& slot : slots_) {
+        if (slot.object) {
+            for (auto& c : slot.object->components_) {
+                if (c->routines_) {
+                    c->routines_->destroyAll();
+                }
+            }
+        }
+    }
+    nextFrame_.clear();
+    endOfFrame_.clear();
+    timed_.clear();
+    calls_.clear();
+    sweeping_ = true;
+    // Children first is not needed: objects own no one; clear the hierarchy links so destructors stay local.
+    for (auto& slot : slots_) {
+        if (slot.object) {
+            slot.object->transform_.children_.clear();
+            slot.object->transform_.parent_ = nullptr;
+        }
+    }
+    slots_.clear();
+    gCurrent = nullptr;
+}
+
+Scene& Scene::current() {
+    assert(gCurrent && "no engine scene exists");
+    return *gCurrent;
+}
+
+bool Scene::exists() { return gCurrent != nullptr; }
+
+GameObject& Scene::create(const std::string& name, Transform* parent) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.object.reset(new GameObject());
+    slot.serial = gNextSerial++;
+    GameObject& object = *slot.object;
+    object.id_ = {index, slot.serial};
+    object.name = name;
+    ++liveObjects_;
+    if (parent) {
+        object.transform_.setParent(parent, false);
+    }
+    return object;
+}
+
+GameObject& Scene::instantiate(const ObjectTemplate& objectTemplate, Transform* parent) {
+    GameObject& object = create(objectTemplate.name, nullptr);
+    if (objectTemplate.build) {
+        objectTemplate.build(object);
+    }
+    if (parent) {
+        object.transform_.setParent(parent, false);
+    }
+    return object;
+}
+
+GameObject* Scene::resolve(ObjectId id) const {
+    if (!id || id.slot >= slots_.size()) {
+        return nullptr;
+    }
+    const Slot& slot = slots_[id.slot];
+    return slot.serial == id.serial ? slot.object.get() : nullptr;
+}
+
+GameObject* Scene::find(const std::string& name) const {
+    for (const Slot& slot : slots_) {
+        if (slot.object && !slot.object->destroyed_ && slot.object->name == name) {
+            return slot.object.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Scene::findWithTag(const std::string& tag) const {
+    for (const Slot& slot : slots_) {
+        if (slot.object && !slot.object->destroyed_ && slot.object->tag == tag && slot.object->activeInHierarchy()) {
+            return slot.object.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(const std::string& tag) const {
+    std::vector<GameObject*> found;
+    for (const Slot& slot : slots_) {
+        if (slot.object && !slot.object->destroyed_ && slot.object->tag == tag && slot.object->activeInHierarchy()) {
+            found.push_back(slot.object.get());
+        }
+    }
+    return found;
+}
+
+void Scene::destroy(GameObject& object) { markDestroyed(object); }
+
+void Scene::markDestroyed(GameObject& object) {
+    if (object.destroyed_) {
+        return;
+    }
+    object.destroyed_ = true;
+    doomed_.push_back(&object);
+    for (Transform* child : object.transform_.children_) {
+        markDestroyed(child->gameObject());
+    }
+}
+
+void Scene::registerComponent(Component* c) {
+    c->order_ = nextComponentOrder_++;
+    pending_.push_back(c);
+    if (auto* r = dynamic_cast<Renderable*>(c)) {
+        renderables_[r->sortingLayer()].push_back(r);
+    }
+    if (auto* t = dynamic_cast<CircleTrigger*>(c)) {
+        triggers_.push_back(t);
+    }
+    if (auto* col = dynamic_cast<Collider*>(c)) {
+        colliders_.push_back(col);
+    }
+}
+
+void Scene::requestEarlyUpdate(Component& c) {
+    if (std::find(early_.begin(), early_.end(), &c) == early_.end()) {
+        early_.push_back(&c);
+    }
+}
+
+void Scene::startPending() {
+    // Components whose object is still inactive wait until it becomes active.
+    std::vector<Component*> waiting;
+    std::vector<Component*> starting;
+    starting.swap(pending_);
+    for (Component* c : starting) {
+        if (c->gameObject().isDestroyed()) {
+            continue;
+        }
+        if (!c->gameObject().activeInHierarchy()) {
+            waiting.push_back(c);
+            continue;
+        }
+        components_.push_back(c);
+    }
+    for (Component* c : starting) {
+        if (!c->gameObject().isDestroyed() && c->gameObject().activeInHierarchy() && !c->awoken_) {
+            c->awoken_ = true;
+            c->awake();
+        }
+    }
+    // Anything made by those creation handlers starts next frame; keep the inactive ones queued.
+    pending_.insert(pending_.begin(), waiting.begin(), waiting.end());
+}
+
+void Scene::runEarlyUpdates() {
+    for (std::size_t i = 0; i < early_.size(); ++i) {
+        Component* c = early_[i];
+        if (c->enabled && c->awoken_ && !c->gameObject().isDestroyed() && c->gameObject().activeInHierarchy()) {
+            c->earlyUpdate();
+        }
+    }
+}
+
+void Scene::addRepeatingCall(RepeatingCall call) {
+    call.order = nextCallOrder_++;
+    calls_.push_back(std::move(call));
+}
+
+void Scene::cancelRepeatingCalls(Component* owner, const std::string* name) {
+    for (auto& call : calls_) {
+        if (call.owner == owner && (!name || call.name == *name)) {
+            call.cancelled = true;
+        }
+    }
+}
+
+bool Scene::hasRepeatingCall(const Component* owner, const std::string& name) const {
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const RepeatingCall& c) { return c.owner == owner && c.name == name && !c.cancelled; });
+}
+
+void Scene::runDueRepeatingCalls() {
+    double now = Time::timePrecise() + kTimeEpsilon;
+    for (int round = 0; round < kMaxCatchUpCalls; ++round) {
+        // Due calls in due order; a call added while firing waits for the next frame.
+        std::vector<std::size_t> due;
+        for (std::size_t i = 0; i < calls_.size(); ++i) {
+            if (!calls_[i].cancelled && calls_[i].due <= now) {
+                due.push_back(i);
+            }
+        }
+        if (due.empty()) {
+            break;
+        }
+        std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+            return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due : calls_[a].order < calls_[b].order;
+        });
+        std::vector<std::uint64_t> orders;
+        for (std::size_t i : due) {
+            orders.push_back(calls_[i].order);
+        }
+        for (std::uint64_t order : orders) {
+            auto it = std::find_if(calls_.begin(), calls_.end(), [&](const RepeatingCall& c) { return c.order == order; });
+            if (it == calls_.end() || it->cancelled) {
+                continue;
+            }
+            it->due += it->period > 0 ? it->period : 1e9;
+            auto fn = it->fn; // the call may add calls and so move the list
+            Component* owner = it->owner;
+            if (owner->enabled && !owner->gameObject().isDestroyed()) {
+                fn();
+            }
+        }
+    }
+    std::erase_if(calls_, [](const RepeatingCall& c) { return c.cancelled; });
+}
+
+void Scene::runUpdates() {
+    // The list only grows at frame start, so indices stay valid while updates spawn and destroy objects.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->enabled && !c->gameObject().isDestroyed() && c->gameObject().activeInHierarchy()) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->awake();
+            }
+            c->update();
+        }
+    }
+}
+
+void Scene::scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, Wake wake, double at) {
+    Waiting w{h, h.promise().owner, at};
+    switch (wake) {
+    case Wake::NextFrame:
+        nextFrame_.push_back(w);
+        break;
+    case Wake::EndOfFrame:
+        endOfFrame_.push_back(w);
+        break;
+    case Wake::Time:
+        timed_.push_back(w);
+        break;
+    }
+}
+
+void Scene::resumeList(std::vector<Waiting>& list) {
+    std::vector<Waiting> now;
+    now.swap(list);
+    for (Waiting& w : now) {
+        if (auto owner = w.owner.lock()) {
+            owner->resume(w.handle);
+        }
+    }
+}
+
+void Scene::resumeRoutines(Wake phase) {
+    if (phase == Wake::EndOfFrame) {
+        resumeList(endOfFrame_);
+        return;
+    }
+    double now = Time::timePrecise() + kTimeEpsilon;
+    std::vector<Waiting> due;
+    std::erase_if(timed_, [&](const Waiting& w) {
+        if (w.at <= now) {
+            due.push_back(w);
+            return true;
+        }
+        return false;
+    });
+    resumeList(nextFrame_);
+    for (Waiting& w : due) {
+        if (auto owner = w.owner.lock()) {
+            owner->resume(w.handle);
+        }
+    }
+}
+
+void Scene::free(GameObject& object) {
+    for (auto& c : object.components_) {
+        c->onDestroy();
+    }
+    for (auto& c : object.components_) {
+        cancelRepeatingCalls(c.get(), nullptr);
+        if (c->routines_) {
+            c->routines_->destroyAll();
+        }
+    }
+}
+
+void Scene::sweep() {
+    if (doomed_.empty()) {
+        return;
+    }
+    std::vector<GameObject*> doomed;
+    doomed.swap(doomed_);
+    for (GameObject* object : doomed) {
+        free(*object);
+    }
+    auto dead = [](Component* c) { return c->gameObject().isDestroyed(); };
+    std::erase_if(components_, dead);
+    std::erase_if(pending_, dead);
+    std::erase_if(early_, dead);
+    std::erase_if(triggers_, [](CircleTrigger* t) { return t->gameObject().isDestroyed(); });
+    std::erase_if(colliders_, [](Collider* t) { return t->gameObject().isDestroyed(); });
+    for (auto& [layer, list] : renderables_) {
+        std::erase_if(list, [](Renderable* r) { return r->gameObject().isDestroyed(); });
+    }
+    std::erase_if(calls_, [](const RepeatingCall& c) { return c.cancelled; });
+    for (GameObject* object : doomed) {
+        object->transform_.detach();
+        object->transform_.children_.clear();
+    }
+    for (GameObject* object : doomed) {
+        std::uint32_t index = object->id_.slot;
+        slots_[index].object.reset();
+        slots_[index].serial = 0;
+        freeSlots_.push_back(index);
+        --liveObjects_;
+    }
+}
+
+void Scene::unloadNonPersistent() {
+    for (Slot& slot : slots_) {
+        if (!slot.object || slot.object->destroyed_) {
+            continue;
+        }
+        bool keep = false;
+        for (const Transform* t = &slot.object->transform_; t; t = t->parent()) {
+            keep = keep || t->gameObject().persistent;
+        }
+        if (!keep) {
+            markDestroyed(*slot.object);
+        }
+    }
+    sweep();
+}
+
+} // namespace engine

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Renderable;
+class CircleTrigger;
+class Collider;
+
+/// What instantiate() copies: a named builder that sets up a fresh object and its children. Templates live outside
+/// the scene; every instance gets the template's name.
+struct ObjectTemplate {
+    std::string name;
+    std::function<void(GameObject&)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+/// The live objects of the process, in one slot map. Loading a scene destroys every object not marked persistent.
+/// Also runs the per-frame machinery: creation handlers, repeating calls, updates, routines and the destroy sweep.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The scene of the running engine; exactly one exists at a time.
+    static Scene& current();
+    static bool exists();
+
+    GameObject& create(const std::string& name, Transform* parent = nullptr);
+    GameObject& instantiate(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
+    /// Marks the object and its descendants; they are removed at the end of the frame.
+    void destroy(GameObject& object);
+
+    GameObject* resolve(ObjectId id) const;
+    /// The object in a slot, whatever its serial (for packed ids that carry part of the serial).
+    GameObject* atSlot(std::uint32_t slot) const { return slot < slots_.size() ? slots_[slot].object.get() : nullptr; }
+    GameObject* find(const std::string& name) const;
+    GameObject* findWithTag(const std::string& tag) const;
+    std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
+    template <class T> T* findComponent() const {
+        for (Component* c : components_) {
+            if (auto* t = dynamic_cast<T*>(c); t && !c->gameObject().isDestroyed()) {
+                return t;
+            }
+        }
+        for (Component* c : pending_) {
+            if (auto* t = dynamic_cast<T*>(c); t && !c->gameObject().isDestroyed()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    std::size_t objectCount() const { return liveObjects_; }
+
+    Camera& camera() { return camera_; }
+
+    // Frame phases, called by the engine in this order.
+    void startPending();                  ///< creation handlers of components made before this frame
+    void runEarlyUpdates();               ///< pointer dispatch of components that asked for it
+    void runDueRepeatingCalls();
+    void runUpdates();
+    void resumeRoutines(Wake phase);      ///< NextFrame also resumes timed waits that are due
+    void sweep();                         ///< removes destroyed objects
+    /// Destroys every non-persistent object at once (between frames).
+    void unloadNonPersistent();
+
+    const std::vector<CircleTrigger*>& triggers() const { return triggers_; }
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+    const std::map<int, std::vector<Renderable*>>& renderables() const { return renderables_; }
+
+    /// Makes `c` get earlyUpdate() every frame (the map's pointer dispatch).
+    void requestEarlyUpdate(Component& c);
+
+    // Used by Component.
+    struct RepeatingCall {
+        Component* owner;
+        std::string name;
+        std::function<void()> fn;
+        double due;
+        double period;
+        std::uint64_t order;
+        bool cancelled = false;
+    };
+    void addRepeatingCall(RepeatingCall call);
+    void cancelRepeatingCalls(Component* owner, const std::string* name);
+    bool hasRepeatingCall(const Component* owner, const std::string& name) const;
+    void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, Wake wake, double at);
+
+private:
+    friend class GameObject;
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        std::uint64_t serial = 0;
+    };
+    struct Waiting {
+        std::coroutine_handle<Routine::promise_type> handle;
+        std::weak_ptr<RoutineOwner> owner;
+        double at;
+    };
+
+    void registerComponent(Component* c);
+    void unregisterComponent(Component* c);
+    void markDestroyed(GameObject& object);
+    void free(GameObject& object);
+    void resumeList(std::vector<Waiting>& list);
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::size_t liveObjects_ = 0;
+    std::vector<Component*> components_; // creation order, started
+    std::vector<Component*> pending_;    // made since the last frame start
+    std::vector<Component*> early_;
+    std::vector<GameObject*> doomed_;
+    std::vector<CircleTrigger*> triggers_;
+    std::vector<Collider*> colliders_;
+    std::map<int, std::vector<Renderable*>> renderables_;
+    std::vector<RepeatingCall> calls_;
+    std::uint64_t nextCallOrder_ = 0;
+    std::uint64_t nextComponentOrder_ = 0;
+    std::vector<Waiting> nextFrame_;
+    std::vector<Waiting> endOfFrame_;
+    std::vector<Waiting> timed_;
+    Camera camera_;
+    bool sweeping_ = false;
+};
+
+/// Shorthands on the current scene.
+inline GameObject& instantiate(const ObjectTemplate& t, Transform* parent = nullptr) {
+    return Scene::current().instantiate(t, parent);
+}
+inline void destroy(GameObject& object) { Scene::current().destroy(object); }
+inline GameObject* findWithTag(const std::string& tag) { return Scene::current().findWithTag(tag); }
+
+} // namespace engine

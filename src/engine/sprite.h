@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/math.h"
+
+#include <memory>
+
+namespace engine {
+
+class Texture;
+
+/// A picture for sprites and image elements: a texture (nullptr draws a plain rectangle) and the part of it shown.
+struct Sprite {
+    std::shared_ptr<Texture> texture;
+    Vec2 uvMin{0, 0};
+    Vec2 uvMax{1, 1};
+
+    explicit operator bool() const { return texture != nullptr; }
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+};
+
+/// Procedural pictures for the game's shapes, made once and shared.
+namespace shapes {
+Sprite disc();       ///< white filled disc with a soft edge
+Sprite ring();       ///< white ring, for hover markers
+Sprite dart();       ///< pointed projectile, facing +x
+Sprite diamond();    ///< rhombus projectile, facing +x
+Sprite roundShot();  ///< small filled disc projectile
+} // namespace shapes
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/renderable.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+/// Draws a sprite centred on its object, `size` world units at scale 1, turned with the object, tinted by `color`.
+class SpriteRenderer : public Renderable {
+public:
+    explicit SpriteRenderer(int sortingLayer = layer::kWorld) : Renderable(sortingLayer) {}
+    Sprite sprite;
+    Color color;
+    Vec2 size{1, 1};
+    void render(Renderer& renderer, const Camera& camera) override;
+};
+
+/// A line between two world points with widths at both ends (the aiming arrow).
+class LineRenderer : public Renderable {
+public:
+    explicit LineRenderer(int sortingLayer = layer::kWorld) : Renderable(sortingLayer) {}
+    Color color;
+    float startWidth = 0.1f;
+    float endWidth = 0.1f;
+    void setPosition(int index, Vec3 point) { points_[index == 0 ? 0 : 1] = point; }
+    Vec3 getPosition(int index) const { return points_[index == 0 ? 0 : 1]; }
+    void render(Renderer& renderer, const Camera& camera) override;
+
+private:
+    Vec3 points_[2];
+};
+
+/// Text placed in the world at its object, `size` world units high at scale 1, centred.
+class TextMesh : public Renderable {
+public:
+    explicit TextMesh(int sortingLayer = layer::kWorld + 10) : Renderable(sortingLayer) {}
+    std::string text;
+    Color color;
+    float size = 0.3f;
+    void render(Renderer& renderer, const Camera& camera) override;
+};
+
+} // namespace engine
