@@ -1,0 +1,219 @@
+#include "engine/audio.h"
+#include "engine/log.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace engine {
+namespace {
+
+double rms(const std::vector<std::int16_t>& samples, std::size_t begin, std::size_t end) {
+    double sum = 0.0;
+    for (std::size_t i = begin; i < end; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return std::sqrt(sum / static_cast<double>(end - begin));
+}
+
+/// Collects warning lines while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = log::setSink([this](log::Level level, std::string_view line) {
+            if (level >= log::Level::Warn) {
+                lines.emplace_back(line);
+            }
+        });
+    }
+    ~LogCapture() { log::setSink(std::move(previous_)); }
+    std::vector<std::string> lines;
+
+private:
+    log::Sink previous_;
+};
+
+/// Every test starts from a closed device on the headless driver and leaves it closed.
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Audio::close();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        Audio::close();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+TEST(AudioClip, SynthesizedHitIsAudibleAndDecays) {
+    const auto clip = AudioClip::synthesize();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->sampleRate(), 44100);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_NEAR(clip->seconds(), HitSynth{}.seconds, 0.001);
+    const auto& s = clip->samples();
+    const std::size_t tenth = s.size() / 10;
+    const double head = rms(s, 0, tenth);
+    EXPECT_GT(head, 2000.0);
+    EXPECT_LT(rms(s, s.size() - tenth, s.size()), head / 10.0); // percussive: loud start, quiet tail
+}
+
+TEST(AudioClip, SynthesisParametersAreSanitised) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        HitSynth synth;
+        double seconds;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"NaN length and pitch", {nan, nan, 0.45f, 0.8f, 1}, HitSynth{}.seconds, true},
+        {"negative length", {-1.0f, 160.0f, 0.45f, 0.8f, 1}, 0.01, false},
+        {"overlong, loud, noisy", {60.0f, 1e9f, 7.0f, 9.0f, 1}, 5.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        const auto clip = AudioClip::synthesize(c.synth);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NEAR(clip->seconds(), c.seconds, 0.001);
+        EXPECT_GT(rms(clip->samples(), 0, clip->samples().size() / 10), 100.0);
+        EXPECT_EQ(capture.lines.size(), c.logged ? 1u : 0u);
+    }
+}
+
+TEST(AudioClip, LoadsWavAndRejectsMissingOrCorruptFiles) {
+    const auto dir = std::filesystem::temp_directory_path() / ("flagfall_audio_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // 8-bit unsigned stereo at 22,050 Hz: exercises the conversion to 16-bit.
+    const std::vector<std::uint8_t> frames{128, 128, 255, 0, 0, 255, 128, 128};
+    auto u32 = [](std::uint32_t v) {
+        return std::string{char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)};
+    };
+    auto u16 = [](std::uint16_t v) { return std::string{char(v & 255), char(v >> 8)}; };
+    std::string wav = "RIFF" + u32(36 + static_cast<std::uint32_t>(frames.size())) + "WAVEfmt " + u32(16) + u16(1) +
+                      u16(2) + u32(22050) + u32(22050 * 2) + u16(2) + u16(8) + "data" +
+                      u32(static_cast<std::uint32_t>(frames.size()));
+    wav.append(frames.begin(), frames.end());
+    std::ofstream(dir / "ok.wav", std::ios::binary) << wav;
+    std::ofstream(dir / "corrupt.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+
+    const auto clip = AudioClip::loadWav((dir / "ok.wav").string());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->sampleRate(), 22050);
+    ASSERT_EQ(clip->samples().size(), 8u);
+    EXPECT_EQ(clip->samples()[0], 0);
+    EXPECT_GT(clip->samples()[2], 30000);
+    EXPECT_LT(clip->samples()[3], -30000);
+
+    for (const char* name : {"missing.wav", "corrupt.wav"}) {
+        SCOPED_TRACE(name);
+        LogCapture capture;
+        EXPECT_EQ(AudioClip::loadWav((dir / name).string()), nullptr);
+        ASSERT_EQ(capture.lines.size(), 1u);
+        EXPECT_NE(capture.lines[0].find(name), std::string::npos);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(AudioTest, VoicePlaysAndStopsOnTheHeadlessDevice) {
+    ASSERT_TRUE(Audio::open());
+    EXPECT_TRUE(Audio::open()); // idempotent
+    EXPECT_TRUE(Audio::available());
+    const auto clip = AudioClip::synthesize();
+
+    AudioVoice first;
+    AudioVoice second;
+    EXPECT_FALSE(first.isPlaying());
+    first.play(clip);
+    second.play(clip);
+    EXPECT_TRUE(first.isPlaying());
+    EXPECT_TRUE(second.isPlaying());
+    first.stop();
+    EXPECT_FALSE(first.isPlaying());
+    EXPECT_TRUE(second.isPlaying()); // voices own separate channels
+    first.play(clip);
+    EXPECT_TRUE(first.isPlaying());
+}
+
+TEST_F(AudioTest, ManyVoicesEachKeepTheirOwnChannel) {
+    ASSERT_TRUE(Audio::open());
+    const auto clip = AudioClip::synthesize({2.0f});
+    std::vector<AudioVoice> voices(40); // more than the mixer starts with
+    for (AudioVoice& v : voices) {
+        v.play(clip);
+    }
+    for (AudioVoice& v : voices) {
+        EXPECT_TRUE(v.isPlaying());
+    }
+    voices[3].stop();
+    EXPECT_FALSE(voices[3].isPlaying());
+    EXPECT_TRUE(voices[39].isPlaying());
+}
+
+// A queue of plays waits for the voice to fall silent, so a finished clip must stop reporting that it plays.
+TEST_F(AudioTest, FinishedClipStopsPlaying) {
+    ASSERT_TRUE(Audio::open());
+    AudioVoice voice;
+    voice.play(AudioClip::synthesize({0.02f}));
+    ASSERT_TRUE(voice.isPlaying());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (voice.isPlaying() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(voice.isPlaying());
+}
+
+TEST_F(AudioTest, WithoutADeviceEverythingIsASilentNoOp) {
+    setenv("SDL_AUDIODRIVER", "flagfall-no-such-driver", 1);
+    const auto clip = AudioClip::synthesize();
+    {
+        LogCapture capture;
+        EXPECT_FALSE(Audio::open());
+        EXPECT_FALSE(Audio::open());
+        EXPECT_EQ(capture.lines.size(), 1u); // one line, not one per attempt
+    }
+    EXPECT_FALSE(Audio::available());
+    AudioVoice voice;
+    voice.play(clip);
+    voice.play(nullptr);
+    EXPECT_FALSE(voice.isPlaying());
+    voice.stop();
+
+    // After close() a working device can be opened again and the same voice plays.
+    Audio::close();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(Audio::open());
+    voice.play(clip);
+    EXPECT_TRUE(voice.isPlaying());
+}
+
+TEST_F(AudioTest, ClosingTheDeviceSilencesVoicesThatOutliveIt) {
+    ASSERT_TRUE(Audio::open());
+    const auto clip = AudioClip::synthesize({1.0f});
+    AudioVoice voice;
+    voice.play(clip);
+    ASSERT_TRUE(voice.isPlaying());
+    Audio::close();
+    EXPECT_FALSE(voice.isPlaying());
+    voice.play(clip); // no device: no-op
+    EXPECT_FALSE(voice.isPlaying());
+
+    ASSERT_TRUE(Audio::open());
+    EXPECT_FALSE(voice.isPlaying()); // a stale channel from the old device is not this voice's
+    voice.play(clip);                // the clip is converted again for the new device
+    EXPECT_TRUE(voice.isPlaying());
+}
+
+} // namespace
+} // namespace engine
