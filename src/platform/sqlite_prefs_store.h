@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/memory_prefs_store.h"
+#include "platform/prefs_store.h"
+
+#include <filesystem>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+/// The device's preference store: one SQLite database DATA_DIR/save.db in WAL mode with synchronous=NORMAL.
+/// Every set is its own committed transaction, so a killed process loses nothing already set and never leaves
+/// the file half-written. Values are read from a copy loaded at open.
+class SqlitePrefsStore final : public PrefsStore {
+public:
+    static constexpr const char* kFileName = "save.db";
+
+    /// Opens DATA_DIR/save.db, creating the folder and the database when missing. A file that is not a sound
+    /// database, or that SQLite cannot open, is moved aside to save.db.corrupt-<UTC time> (with its -wal and
+    /// -shm files) with a log line, and an empty database takes its place. Returns nullptr, with a log line,
+    /// only when no database can be opened there at all (also when another process holds it locked).
+    static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& dataDir);
+
+    /// As open, but never fails: falls back to an in-memory store (and says so in the log) so the game runs.
+    static std::unique_ptr<PrefsStore> openOrInMemory(const std::filesystem::path& dataDir);
+
+    ~SqlitePrefsStore() override;
+    SqlitePrefsStore(const SqlitePrefsStore&) = delete;
+    SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
+
+    bool hasKey(std::string_view key) const override;
+    int32_t getInt(std::string_view key) const override;
+    std::string getString(std::string_view key) const override;
+    bool setInt(std::string_view key, int32_t value) override;
+    bool setString(std::string_view key, std::string_view value) override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    SqlitePrefsStore(sqlite3* db, sqlite3_stmt* upsert, std::filesystem::path file, MemoryPrefsStore values);
+
+    bool checkWrite(int rc, std::string_view key);
+
+    sqlite3* db_;
+    sqlite3_stmt* upsert_; // INSERT .. ON CONFLICT DO UPDATE, parameters ?1 key, ?2 value
+    std::filesystem::path file_;
+    MemoryPrefsStore values_; // mirrors the table
+};
+
+} // namespace platform
