@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace platform {
+
+/// Compact JSON writing and strict JSON reading over nlohmann-json. Stateless; every call uses the same settings:
+/// no whitespace, null members left out when writing; when reading, a number must fit the target exactly.
+class JsonSerializer {
+public:
+    JsonSerializer() = delete;
+
+    /// JSON text of `value` without any whitespace: a vector {0, 2, 1} becomes [0,2,1].
+    template <class T> static std::string write(const T& value) {
+        nlohmann::json json = value;
+        dropNullMembers(json);
+        return json.dump();
+    }
+
+    /// The value that `text` describes, or nullopt when `text` is not JSON or does not describe a T: integers must be
+    /// integral JSON numbers in T's range (1.5 or 99999999999 is no int32_t), containers must be arrays. On failure
+    /// `error`, when given, says why.
+    template <class T> static std::optional<T> read(std::string_view text, std::string* error = nullptr) {
+        nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+        if (json.is_discarded()) {
+            setError(error, "not valid JSON");
+            return std::nullopt;
+        }
+        T value{};
+        if (!convert(json, value, error)) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+private:
+    template <class T> struct IsSequence : std::false_type {};
+    template <class E, class A> struct IsSequence<std::vector<E, A>> : std::true_type {};
+    template <class T> struct IsSet : std::false_type {};
+    template <class E, class C, class A> struct IsSet<std::set<E, C, A>> : std::true_type {};
+
+    static void setError(std::string* error, std::string text) {
+        if (error) {
+            *error = std::move(text);
+        }
+    }
+
+    static void dropNullMembers(nlohmann::json& json);
+
+    template <class T> static bool convert(const nlohmann::json& json, T& out, std::string* error) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!json.is_boolean()) {
+                setError(error, "expected true or false, found " + json.dump());
+                return false;
+            }
+            out = json.get<bool>();
+            return true;
+        } else if constexpr (std::is_integral_v<T>) {
+            return convertInteger(json, out, error);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if (!json.is_number()) {
+                setError(error, "expected a number, found " + json.dump());
+                return false;
+            }
+            out = json.get<T>();
+            return true;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (!json.is_string()) {
+                setError(error, "expected a string, found " + json.dump());
+                return false;
+            }
+            out = json.get<std::string>();
+            return true;
+        } else if constexpr (IsSequence<T>::value || IsSet<T>::value) {
+            if (!json.is_array()) {
+                setError(error, "expected an array, found " + std::string(json.type_name()));
+                return false;
+            }
+            out.clear();
+            for (const nlohmann::json& element : json) {
+                typename T::value_type item{};
+                if (!convert(element, item, error)) {
+                    return false;
+                }
+                if constexpr (IsSet<T>::value) {
+                    out.insert(std::move(item));
+                } else {
+                    out.push_back(std::move(item));
+                }
+            }
+            return true;
+        } else {
+            try {
+                out = json.get<T>();
+                return true;
+            } catch (const nlohmann::json::exception& e) {
+                setError(error, e.what());
+                return false;
+            }
+        }
+    }
+
+    template <class T> static bool convertInteger(const nlohmann::json& json, T& out, std::string* error) {
+        bool fits = false;
+        if (json.is_number_unsigned()) {
+            const auto v = json.get<std::uint64_t>();
+            fits = v <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        } else if (json.is_number_integer()) {
+            const auto v = json.get<std::int64_t>();
+            if constexpr (std::is_signed_v<T>) {
+                fits = v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
+            } else {
+                fits = v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<T>::max();
+            }
+        } else {
+            setError(error, "expected an integer, found " + json.dump());
+            return false;
+        }
+        if (!fits) {
+            setError(error, "integer " + json.dump() + " is out of range");
+            return false;
+        }
+        out = json.get<T>();
+        return true;
+    }
+};
+
+} // namespace platform
