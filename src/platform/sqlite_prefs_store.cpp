@@ -3,7 +3,9 @@
 #include "engine/log.h"
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <sqlite3.h>
 #include <string>
@@ -100,8 +102,71 @@ int loadValues(sqlite3* db, MemoryPrefsStore& values) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+bool hasDatabaseHeader(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0;
+}
+
+// Checks an existing file on a read-only connection and loads its values. A read-only connection neither
+// checkpoints nor deletes the WAL when it closes, so a file that fails here is moved aside with all its bytes.
+void validate(const std::filesystem::path& file, Opened& out) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size == 0) {
+        return; // SQLite's own empty database
+    }
+    if (ec || !hasDatabaseHeader(file)) {
+        out.fault = OpenFault::Unusable;
+        out.reason = ec ? ec.message() : "file is not a database";
+        return;
+    }
+    int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(out, rc, message(out.db, rc));
+        return;
+    }
+    sqlite3_busy_timeout(out.db, 1000);
+    std::string check;
+    if ((rc = runPragma(out.db, "PRAGMA quick_check", &check)) != SQLITE_OK) {
+        fail(out, rc, message(out.db, rc));
+        return;
+    }
+    if (check != "ok") {
+        fail(out, SQLITE_CORRUPT, "integrity check: " + check);
+        return;
+    }
+    std::string tables;
+    std::string ours;
+    if ((rc = runPragma(out.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", &tables)) != SQLITE_OK ||
+        (rc = runPragma(out.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &ours)) !=
+            SQLITE_OK) {
+        fail(out, rc, message(out.db, rc));
+        return;
+    }
+    if (ours == "1") {
+        if ((rc = loadValues(out.db, out.values)) != SQLITE_OK) {
+            fail(out, rc, message(out.db, rc));
+            return;
+        }
+    } else if (tables != "0") {
+        fail(out, SQLITE_NOTADB, "a database of something else, without a prefs table");
+        return;
+    }
+    sqlite3_close_v2(out.db);
+    out.db = nullptr;
+}
+
 Opened tryOpen(const std::filesystem::path& file) {
     Opened out;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+        validate(file, out);
+        if (out.fault != OpenFault::None) {
+            return out;
+        }
+    }
     int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         fail(out, rc, message(out.db, rc));
@@ -110,7 +175,6 @@ Opened tryOpen(const std::filesystem::path& file) {
     sqlite3_extended_result_codes(out.db, 1);
     sqlite3_busy_timeout(out.db, 1000);
 
-    // The first statement reads the header, so this is where a file that is no database shows.
     std::string mode;
     if ((rc = runPragma(out.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
         fail(out, rc, message(out.db, rc));
@@ -119,22 +183,9 @@ Opened tryOpen(const std::filesystem::path& file) {
     if (mode != "wal") {
         engine::log::warn("Preference store could not switch to WAL mode (journal mode \"" + mode + "\")");
     }
-    std::string check;
-    if ((rc = runPragma(out.db, "PRAGMA quick_check", &check)) != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
-        return out;
-    }
-    if (check != "ok") {
-        fail(out, SQLITE_CORRUPT, "integrity check: " + check);
-        return out;
-    }
     const char* setup = "PRAGMA synchronous=NORMAL;"
                         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
     if ((rc = sqlite3_exec(out.db, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
-        return out;
-    }
-    if ((rc = loadValues(out.db, out.values)) != SQLITE_OK) {
         fail(out, rc, message(out.db, rc));
         return out;
     }

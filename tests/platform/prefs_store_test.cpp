@@ -1,0 +1,331 @@
+#include "engine/log.h"
+#include "platform/memory_prefs_store.h"
+#include "platform/sqlite_prefs_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = engine::log::setSink([this](engine::log::Level level, std::string_view line) {
+            if (level >= engine::log::Level::Warn) {
+                lines.emplace_back(line);
+            }
+        });
+    }
+    ~LogCapture() { engine::log::setSink(std::move(previous_)); }
+    std::vector<std::string> lines;
+
+private:
+    engine::log::Sink previous_;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "flagfall-prefs-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<fs::path> corruptCopies(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// Runs `sql` on a separate connection, as another process would see the file.
+std::string queryOther(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    std::string result = "<error>";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        result =
+            sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "<no row>";
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+// The store contract, run against the headless and the SQLite implementation.
+struct MemoryFactory {
+    std::unique_ptr<PrefsStore> make(const fs::path&) { return std::make_unique<MemoryPrefsStore>(); }
+};
+struct SqliteFactory {
+    std::unique_ptr<PrefsStore> make(const fs::path& dir) { return SqlitePrefsStore::open(dir); }
+};
+
+template <class Factory> class PrefsStoreContract : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<PrefsStore> store = Factory{}.make(dir.path());
+};
+
+using Factories = ::testing::Types<MemoryFactory, SqliteFactory>;
+TYPED_TEST_SUITE(PrefsStoreContract, Factories);
+
+TYPED_TEST(PrefsStoreContract, AbsentKeysReadAsZeroAndEmpty) {
+    ASSERT_TRUE(this->store);
+    EXPECT_FALSE(this->store->hasKey("currentLevel"));
+    EXPECT_EQ(this->store->getInt("currentLevel"), 0);
+    EXPECT_EQ(this->store->getString("allowedWeapons"), "");
+}
+
+TYPED_TEST(PrefsStoreContract, SetReplacesValueOfEitherKind) {
+    PrefsStore& store = *this->store;
+    EXPECT_TRUE(store.setInt("k", 7));
+    EXPECT_TRUE(store.setInt("k", -3));
+    EXPECT_TRUE(store.hasKey("k"));
+    EXPECT_EQ(store.getInt("k"), -3);
+    EXPECT_EQ(store.getString("k"), "") << "an integer key has no string value";
+
+    EXPECT_TRUE(store.setString("k", "[0]"));
+    EXPECT_EQ(store.getString("k"), "[0]");
+    EXPECT_EQ(store.getInt("k"), 0) << "a string key has no integer value";
+}
+
+TYPED_TEST(PrefsStoreContract, EmptyStringIsStoredNotAbsent) {
+    EXPECT_TRUE(this->store->setString("", ""));
+    EXPECT_TRUE(this->store->hasKey(""));
+    EXPECT_EQ(this->store->getString(""), "");
+}
+
+TEST(SqlitePrefsStore, ValuesSurviveReopening) {
+    TempDir dir;
+    const std::string quoted = "it's \"quoted\"'); DROP TABLE prefs; --";
+    const std::string binary("a\0b\n\xff", 5);
+    {
+        auto store = SqlitePrefsStore::open(dir.path());
+        ASSERT_TRUE(store);
+        store->setInt("currentLevel", 7);
+        store->setInt("min", std::numeric_limits<int32_t>::min());
+        store->setInt("max", std::numeric_limits<int32_t>::max());
+        store->setString("allowedWeapons", "[0,2,1]");
+        store->setString(quoted, quoted);
+        store->setString("binary", binary);
+        store->setInt("currentLevel", 8);
+    }
+    LogCapture log;
+    auto store = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->getInt("currentLevel"), 8);
+    EXPECT_EQ(store->getInt("min"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(store->getInt("max"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(store->getString("allowedWeapons"), "[0,2,1]");
+    EXPECT_EQ(store->getString(quoted), quoted);
+    EXPECT_EQ(store->getString("binary"), binary);
+    EXPECT_FALSE(store->hasKey("absent"));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(corruptCopies(dir.path()).empty());
+}
+
+TEST(SqlitePrefsStore, EachSetIsCommittedBeforeItReturns) {
+    TempDir dir;
+    auto store = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(store);
+    store->setInt("currentLevel", 4);
+    store->setString("allowedDifficulties", "[0,1]");
+    // Another connection sees the values while the store is still open: nothing waits in an open transaction.
+    const fs::path file = dir.path() / "save.db";
+    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "4");
+    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'allowedDifficulties'"), "[0,1]");
+    EXPECT_EQ(queryOther(file, "PRAGMA journal_mode"), "wal");
+}
+
+TEST(SqlitePrefsStore, KilledProcessKeepsEverySetValue) {
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqlitePrefsStore::open(dir.path());
+        store->setInt("currentLevel", 9);
+        store->setString("allowedWeapons", "[0,1]");
+        _exit(store->getInt("currentLevel") == 9 ? 0 : 1); // no destructor, no checkpoint, no close
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "save.db-wal")) << "the values are still only in the WAL";
+
+    LogCapture log;
+    auto store = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->getInt("currentLevel"), 9);
+    EXPECT_EQ(store->getString("allowedWeapons"), "[0,1]");
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(corruptCopies(dir.path()).empty());
+}
+
+TEST(SqlitePrefsStore, CreatesMissingDataFolder) {
+    TempDir dir;
+    const fs::path nested = dir.path() / "a" / "b";
+    auto store = SqlitePrefsStore::open(nested);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(fs::exists(nested / "save.db"));
+}
+
+std::string validDatabaseWithForeignTable(const fs::path& dir) {
+    const fs::path file = dir / "foreign.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE prefs (a, b, c); INSERT INTO prefs VALUES (1, 2, 3);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::string bytes = readBytes(file);
+    fs::remove(file);
+    return bytes;
+}
+
+std::string truncatedDatabase(const fs::path& dir) {
+    const fs::path file = dir / "whole.db";
+    {
+        auto store = SqlitePrefsStore::open(dir);
+        store->setString("filler", std::string(20000, 'x'));
+    }
+    std::string bytes = readBytes(dir / "save.db");
+    for (const char* name : {"save.db", "save.db-wal", "save.db-shm"}) {
+        fs::remove(dir / name);
+    }
+    return bytes.substr(0, 4096 + 100); // the first page and a little of the next
+}
+
+TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
+    struct Case {
+        const char* name;
+        std::string (*bytes)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"garbage", [](const fs::path&) { return std::string("this is not a database\x01\x02\xff", 25); }},
+        {"garbage of a page", [](const fs::path&) { return std::string(8192, '\x5a'); }},
+        {"sqlite file of another program", validDatabaseWithForeignTable},
+        {"truncated database", truncatedDatabase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string old = c.bytes(dir.path());
+        writeBytes(dir.path() / "save.db", old);
+
+        LogCapture log;
+        auto store = SqlitePrefsStore::open(dir.path());
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(store->hasKey("currentLevel"));
+        EXPECT_TRUE(store->setInt("currentLevel", 3));
+
+        const auto moved = corruptCopies(dir.path());
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(readBytes(moved[0]), old) << "the old file is kept byte for byte";
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(moved[0].filename().string()), std::string::npos) << log.lines[0];
+
+        store.reset();
+        auto reopened = SqlitePrefsStore::open(dir.path());
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->getInt("currentLevel"), 3);
+        EXPECT_EQ(corruptCopies(dir.path()).size(), 1u) << "the fresh database is sound";
+    }
+}
+
+TEST(SqlitePrefsStore, StaleWalOfMovedFileIsMovedWithIt) {
+    TempDir dir;
+    writeBytes(dir.path() / "save.db", "garbage garbage garbage garbage");
+    writeBytes(dir.path() / "save.db-wal", "old wal");
+    auto store = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(store);
+    const auto moved = corruptCopies(dir.path());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(readBytes(moved[0].string() + "-wal"), "old wal");
+}
+
+TEST(SqlitePrefsStore, SecondCorruptionInTheSameSecondKeepsBothCopies) {
+    TempDir dir;
+    writeBytes(dir.path() / "save.db", "first garbage, long enough to be read");
+    SqlitePrefsStore::open(dir.path()).reset();
+    writeBytes(dir.path() / "save.db", "second garbage, long enough to be read");
+    SqlitePrefsStore::open(dir.path()).reset();
+    std::vector<std::string> contents;
+    for (const auto& file : corruptCopies(dir.path())) {
+        contents.push_back(readBytes(file));
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first garbage, long enough to be read",
+                                                  "second garbage, long enough to be read"}));
+}
+
+TEST(SqlitePrefsStore, DataFolderThatCannotExistFallsBackToMemory) {
+    TempDir dir;
+    writeBytes(dir.path() / "file", "x");
+    LogCapture log;
+    EXPECT_FALSE(SqlitePrefsStore::open(dir.path() / "file"));
+    auto store = SqlitePrefsStore::openOrInMemory(dir.path() / "file");
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->setInt("currentLevel", 2));
+    EXPECT_EQ(store->getInt("currentLevel"), 2);
+    EXPECT_FALSE(log.lines.empty());
+    EXPECT_EQ(readBytes(dir.path() / "file"), "x");
+}
+
+TEST(SqlitePrefsStore, OutOfRangeIntegerInFileIsIgnoredWithLogLine) {
+    TempDir dir;
+    SqlitePrefsStore::open(dir.path()).reset();
+    sqlite3* db = nullptr;
+    sqlite3_open((dir.path() / "save.db").c_str(), &db);
+    sqlite3_exec(db, "INSERT INTO prefs VALUES ('currentLevel', 99999999999)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    LogCapture log;
+    auto store = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->hasKey("currentLevel"));
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(Prefs, ProcessWideStoreIsReplaceable) {
+    setPrefs(std::make_unique<MemoryPrefsStore>());
+    prefs().setInt("currentLevel", 5);
+    EXPECT_EQ(prefs().getInt("currentLevel"), 5);
+    setPrefs(nullptr);
+    EXPECT_FALSE(prefs().hasKey("currentLevel"));
+}
+
+} // namespace
+} // namespace platform
