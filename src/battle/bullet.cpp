@@ -1,0 +1,90 @@
+#include "battle/bullet.h"
+
+#include "battle/cell.h"
+#include "battle/full_action.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace game {
+
+namespace {
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kReachPerScale = 0.2f;
+constexpr std::string_view kBulletPrefix = "Bullet";
+} // namespace
+
+void Bullet::moveToTarget(Cell& targetCell, float duration, engine::Vec3 shift, int32_t owner,
+                          std::shared_ptr<CellSetup> setup, std::shared_ptr<FullAction> transfer) {
+    target = targetCell;
+    travelDuration = duration;
+    posShift = shift;
+    playerNumber = owner;
+    cellSetup = std::move(setup);
+    action = std::move(transfer);
+    startTime = engine::Time::time();
+    source = transform().position();
+    flying = true;
+}
+
+void Bullet::update() {
+    if (!flying) {
+        return;
+    }
+    Cell* cell = target.get();
+    if (!cell) {
+        // The target went with its scene object: the unit can never land, so release it from its transfer.
+        flying = false;
+        if (action) {
+            action->reduceAmountInTravel(1);
+        }
+        engine::destroy(gameObject());
+        return;
+    }
+    engine::Transform& self = transform();
+    engine::Vec3 aim = cell->transform().position() + posShift;
+    const engine::Vec3 here = self.position();
+    self.setRotation(std::atan2(aim.y - here.y, aim.x - here.x) * kRadToDeg);
+    if (engine::distance(aim, here) < scale * kReachPerScale) {
+        land(*cell);
+        return;
+    }
+    const float t = (engine::Time::time() - startTime) / travelDuration;
+    if (!(t < 1.0f)) {
+        // The flight time is over: a projectile that skipped past its reach on a slow frame lands at its aim point
+        // instead of flying on forever and keeping its transfer open.
+        self.setPosition(aim);
+        land(*cell);
+        return;
+    }
+    self.setPosition(source + (aim - source) * t);
+}
+
+void Bullet::land(Cell& targetCell) {
+    flying = false;
+    targetCell.addAmount(1, playerNumber, cellSetup);
+    if (action) {
+        action->reduceAmountInTravel(1);
+    }
+    engine::destroy(gameObject());
+}
+
+void Bullet::onTriggerEnter(engine::GameObject& other) {
+    if (!flying || !other.name.starts_with(kBulletPrefix)) {
+        return;
+    }
+    const Bullet* partner = other.getComponent<Bullet>();
+    if (!partner || partner->playerNumber == playerNumber) {
+        return; // friendly projectiles pass through each other
+    }
+    flying = false;
+    if (action) {
+        action->reduceAmountInTravel(1);
+    }
+    engine::destroy(gameObject());
+}
+
+} // namespace game

@@ -1,0 +1,247 @@
+#include "battle/cell.h"
+
+#include "battle/action_registry.h"
+#include "battle/bullet.h"
+#include "engine/colliders.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/sprite_renderer.h"
+#include "engine/time.h"
+#include "state/game_instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace game {
+
+namespace {
+
+constexpr float kFirstProduction = 1.0f;
+constexpr float kProductionPeriod = 0.6f;
+constexpr float kArrowWidthPerScale = 0.52f;
+constexpr float kLaneStepPerScale = 0.2f; // scale / 5 per lane
+const engine::Vec3 kDepthOffset{0, 0, -0.2f};
+const engine::Color kOwnedTextColor{1, 1, 1, 1};
+
+} // namespace
+
+Cell::Cell() : cellSetup(std::make_shared<CellSetup>()), gameInstance(&GameInstance::getInstance()) {}
+
+void Cell::awake() {
+    amountText = gameObject().getComponentInChildren<engine::TextMesh>();
+    assignCorrectImage();
+    invokeRepeating("increaseAmount", &Cell::increaseAmount, kFirstProduction, kProductionPeriod);
+}
+
+void Cell::update() {
+    if (engine::TextMesh* text = amountText.get()) {
+        text->text = std::to_string(amount);
+        if (isPlayer) {
+            text->color = kOwnedTextColor;
+        }
+    }
+    followPointer();
+}
+
+void Cell::onPointerClick() {
+    engine::log::debug("clicked");
+}
+
+void Cell::increaseAmount() {
+    cleanActions();
+    if (!actionListFrom.empty()) {
+        return; // still launching
+    }
+    if (std::any_of(actionListTo.begin(), actionListTo.end(), [](const auto& a) { return a->hittingStarted; })) {
+        return; // an incoming transfer has begun to land
+    }
+    if (!cellSetup || amount >= cellSetup->maxAmount) {
+        return;
+    }
+    amount = std::min(cellSetup->maxAmount, amount + cellSetup->productionSpeed);
+}
+
+void Cell::addAmount(int32_t arriving, int32_t owner, std::shared_ptr<CellSetup> arrivingSetup) {
+    if (owner == playerNumber) {
+        amount += arriving; // no cap: a reinforced base above its maximum just stops producing
+        return;
+    }
+    if (amount >= arriving) {
+        amount -= arriving;
+        return;
+    }
+    playerNumber = owner;
+    cellSetup = arrivingSetup ? std::move(arrivingSetup) : std::make_shared<CellSetup>();
+    isBot = owner == 2;
+    isPlayer = true;
+    amount = arriving - amount;
+    assignCorrectImage();
+}
+
+void Cell::cleanActions() {
+    std::erase_if(actionListFrom, [](const auto& a) { return a->amountLeft <= 0; });
+    std::erase_if(actionListTo, [](const auto& a) { return a->isFinished(); });
+}
+
+void Cell::assignCorrectImage() {
+    if (isPlayer && cellSetup && cellSetup->entityDecorator && entityDecorator) {
+        // The player's and the bot's painted areas differ by the red channel.
+        const engine::Color tint{playerNumber < 2 ? 0.99f : 0.95f, 1, 1, 1};
+        cellSetup->entityDecorator->toggleSurface(*entityDecorator, tint);
+    }
+    engine::SpriteRenderer* disc = planetSprite.get();
+    if (!disc) {
+        return;
+    }
+    if (playerNumber >= 0 && static_cast<std::size_t>(playerNumber) < planetBackgroundColors.size()) {
+        disc->color = planetBackgroundColors[static_cast<std::size_t>(playerNumber)];
+    } else {
+        engine::log::warn("Cell: no owner colour for player " + std::to_string(playerNumber));
+    }
+}
+
+void Cell::showHit2(Cell& target, int32_t count, float duration, int32_t owner, std::shared_ptr<CellSetup> setup,
+                    std::shared_ptr<FullAction> action) {
+    const engine::Vec3 here = transform().position();
+    const engine::Vec3 there = target.transform().position();
+    engine::Vec3 across{there.y - here.y, here.x - there.x, 0}; // direction of travel turned clockwise
+    const float length = across.length();
+    if (length > 0) {
+        across = across * (1.0f / length);
+    }
+    if (count < 1) {
+        return;
+    }
+    if (!bulletTemplate) {
+        // Without a projectile template the units cannot fly; deliver them at once so the transfer still ends.
+        engine::log::error("Cell: no projectile template; units arrive without flying");
+        for (int32_t i = 0; i < count; ++i) {
+            target.addAmount(1, owner, setup);
+            if (action) {
+                action->reduceAmountInTravel(1);
+            }
+        }
+        return;
+    }
+    const engine::Color* tint = owner >= 0 && static_cast<std::size_t>(owner) < planetBackgroundColors.size()
+                                    ? &planetBackgroundColors[static_cast<std::size_t>(owner)]
+                                    : nullptr;
+    const int32_t weapon = gameInstance->gameSettings.selectedWeapon;
+    const engine::Sprite* picture = nullptr;
+    if (weapon >= 0 && static_cast<std::size_t>(weapon) < bulletImages.size()) {
+        picture = &bulletImages[static_cast<std::size_t>(weapon)];
+    } else if (!bulletImages.empty()) {
+        picture = &bulletImages.front(); // an unknown weapon falls back to the first picture
+    }
+    engine::Scene& scene = engine::Scene::current();
+    for (int32_t i = 0; i < count; ++i) {
+        const float lane = static_cast<float>((i + 1) / 2) * (i % 2 == 1 ? -1.0f : 1.0f) * scale;
+        engine::GameObject& shot = scene.instantiate(bulletTemplate);
+        engine::SpriteRenderer* sprite = shot.getComponent<engine::SpriteRenderer>();
+        if (sprite && tint) {
+            sprite->color = *tint;
+        }
+        engine::Transform& placement = shot.transform();
+        placement.setParent(&transform(), true);
+        placement.localScale = placement.localScale * scale;
+        placement.localPosition = kDepthOffset;
+        const engine::Vec3 shift{lane * across.x * kLaneStepPerScale, lane * across.y * kLaneStepPerScale, 0};
+        placement.setPosition(placement.position() + shift);
+        if (sprite && picture) {
+            sprite->sprite = *picture;
+        }
+        Bullet* bullet = shot.getComponent<Bullet>();
+        if (!bullet) {
+            engine::log::error("Cell: projectile template has no Bullet; unit arrives without flying");
+            scene.destroy(shot);
+            target.addAmount(1, owner, setup);
+            if (action) {
+                action->reduceAmountInTravel(1);
+            }
+            continue;
+        }
+        bullet->scale = scale;
+        bullet->moveToTarget(target, duration, shift, owner, setup, action);
+    }
+}
+
+void Cell::hover() {
+    if (engine::GameObject* marker = hoverObj.get()) {
+        marker->setActive(true);
+    }
+}
+
+void Cell::unhover() {
+    if (engine::GameObject* marker = hoverObj.get()) {
+        marker->setActive(false);
+    }
+}
+
+void Cell::correctArrow(engine::GameObject& otherCell) {
+    arrowFollowMouse = false;
+    if (engine::LineRenderer* line = arrowLine.get()) {
+        line->setPosition(1, otherCell.transform().position() + kDepthOffset);
+    }
+}
+
+void Cell::hideArrow() {
+    arrowFollowMouse = false;
+    if (engine::LineRenderer* line = arrowLine.get()) {
+        line->setPosition(0, {});
+        line->setPosition(1, {});
+    }
+}
+
+void Cell::followPointer() {
+    if (!arrowFollowMouse) {
+        return;
+    }
+    engine::LineRenderer* line = arrowLine.get();
+    if (!line) {
+        return;
+    }
+    const engine::Ray ray = engine::Scene::current().camera().screenPointToRay(engine::Input::pointerPosition());
+    const auto hit = engine::raycast(ray);
+    if (!hit) {
+        return;
+    }
+    line->startWidth = scale * kArrowWidthPerScale;
+    line->endWidth = scale * kArrowWidthPerScale;
+    line->setPosition(0, transform().position() + kDepthOffset);
+    line->setPosition(1, hit->point + kDepthOffset);
+}
+
+void Cell::hitOtherCell(engine::GameObject& targetCellObj, bool /*isBot*/) {
+    Cell* target = targetCellObj.getComponent<Cell>();
+    if (!target) {
+        engine::log::debug("Cell: launch target '" + targetCellObj.name + "' is not a base");
+        return;
+    }
+    auto action = std::make_shared<FullAction>(*this);
+    action->toCell = target;
+    action->fromPlayerNumber = playerNumber;
+    action->travelDuration = calculateTravelTime(transform(), target->transform());
+    action->fromCellSetup = cellSetup;
+    addActionFrom(action);
+    target->addActionTo(action);
+    if (gameInstance->gameMode == GameInstance::GameMode::MULTI_COUNTRY) {
+        ActionRegistry<WorldBattle>::addAction(std::move(action));
+    } else {
+        ActionRegistry<ProvinceBattle>::addAction(std::move(action));
+    }
+}
+
+void Cell::hitAndHideArrow(engine::GameObject& targetCellObj) {
+    hitOtherCell(targetCellObj, false);
+    hideArrow();
+}
+
+float Cell::calculateTravelTime(const engine::Transform& from, const engine::Transform& to) const {
+    // A zero or negative scale would give an endless or backward flight; treat it as 1.
+    const float speedScale = scale > 0 ? scale : 1.0f;
+    return engine::distance(from.position(), to.position()) / travelSpeedScale / speedScale;
+}
+
+} // namespace game

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/math.h"
+#include "engine/ref.h"
+
+namespace mapkit {
+class WorldMap;
+struct Country;
+struct Province;
+} // namespace mapkit
+
+namespace game {
+
+/// Ties a base to one map entity (a country or a province). A base's own decorator names the entity it stands on;
+/// the decorator of its CellSetup stands for the owner and knows whose flag to paint. Holds the map and the kit's
+/// records by reference and owns none of them; never changed after construction.
+class SingleEntityDecorator {
+public:
+    virtual ~SingleEntityDecorator() = default;
+    SingleEntityDecorator(const SingleEntityDecorator&) = delete;
+    SingleEntityDecorator& operator=(const SingleEntityDecorator&) = delete;
+
+    engine::Ref<mapkit::WorldMap> map;          // null once the map's scene object is gone
+    const mapkit::Country* country = nullptr;   // for an owner decorator: the owner's country, whose flag is painted
+    const mapkit::Province* province = nullptr; // province decorators only
+
+    /// Paints the entity of `physicalLocationDecorator` with this decorator's owner flag, tinted by `color`.
+    virtual void toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) = 0;
+
+protected:
+    SingleEntityDecorator() {}
+};
+
+} // namespace game
