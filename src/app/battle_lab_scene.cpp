@@ -1,0 +1,114 @@
+#include "app/battle_lab_scene.h"
+
+#include "app/battle_templates.h"
+#include "battle/cell.h"
+#include "controllers/main_controller.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+#include "state/game_instance.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+struct LabBase {
+    const char* name;
+    engine::Vec3 position;
+    float scale;
+    int32_t owner;
+    int32_t amount;
+};
+
+// Player, bot, two neutrals; 8 to 11 world units apart.
+constexpr LabBase kBases[] = {
+    {"Player", {-5, -2, 0}, 1.5f, 1, 40},
+    {"Bot", {5, 2, 0}, 1.5f, 2, 40},
+    {"NeutralNorth", {-4, 6, 0}, 1.0f, 0, 10},
+    {"NeutralSouth", {4, -6, 0}, 1.2f, 0, 15},
+};
+
+/// Starts the lab's transfers at fixed game times so that a capture after 3 s shows lanes in flight.
+class BattleLabDirector : public engine::Component {
+public:
+    engine::Ref<game::Cell> player;
+    engine::Ref<game::Cell> bot;
+    engine::Ref<game::Cell> neutralNorth;
+    engine::Ref<game::Cell> neutralSouth;
+
+    void awake() override { startRoutine(run()); }
+
+private:
+    engine::Routine run() {
+        co_await engine::seconds(0.3f);
+        launch(player, neutralNorth);
+        co_await engine::seconds(0.2f);
+        launch(bot, player);
+        co_await engine::seconds(0.5f);
+        launch(player, bot);
+        if (game::Cell* aiming = player.get(); aiming && neutralSouth) {
+            // An aim under way: the arrow from the player's base snapped to a hovered neutral base.
+            if (auto* line = aiming->arrowLine.get()) {
+                line->startWidth = aiming->scale * 0.52f;
+                line->endWidth = aiming->scale * 0.52f;
+                line->setPosition(0, aiming->transform().position() + engine::Vec3{0, 0, -0.2f});
+            }
+            aiming->correctArrow(neutralSouth->gameObject());
+            neutralSouth->hover();
+        }
+    }
+
+    static void launch(const engine::Ref<game::Cell>& from, const engine::Ref<game::Cell>& to) {
+        if (from && to) {
+            from->hitOtherCell(to->gameObject());
+        }
+    }
+};
+
+void buildBattleLab() {
+    game::GameInstance::getInstance().gameMode = game::GameInstance::GameMode::MULTI_COUNTRY;
+    engine::Scene& scene = engine::Scene::current();
+    scene.camera().center = {0, 0};
+    scene.camera().viewHeight = 16;
+
+    const engine::ObjectTemplate cellTemplate = makeCellTemplate();
+    auto playerSetup = std::make_shared<game::CellSetup>(20, 3, 50);
+    auto botSetup = std::make_shared<game::CellSetup>(50, 3, 50);
+    auto neutralSetup = std::make_shared<game::CellSetup>(0, 1, 20);
+    game::Cell* cells[std::size(kBases)] = {};
+    int64_t nextId = 0;
+    for (std::size_t i = 0; i < std::size(kBases); ++i) {
+        const LabBase& spec = kBases[i];
+        engine::GameObject& object = scene.instantiate(cellTemplate);
+        object.name = spec.name;
+        object.transform().localPosition = spec.position;
+        object.transform().localScale = engine::Vec3{spec.scale, spec.scale, spec.scale};
+        game::Cell& cell = *object.getComponent<game::Cell>();
+        cell.id = nextId++;
+        cell.scale = spec.scale;
+        cell.amount = spec.amount;
+        cell.playerNumber = spec.owner;
+        cell.isPlayer = spec.owner != 0;
+        cell.isBot = spec.owner == 2;
+        cell.cellSetup = spec.owner == 1 ? playerSetup : spec.owner == 2 ? botSetup : neutralSetup;
+        cells[i] = &cell;
+    }
+
+    engine::GameObject& controller = scene.create("BattleController");
+    controller.addComponent<game::MainController>();
+    auto& director = controller.addComponent<BattleLabDirector>();
+    director.player = cells[0];
+    director.bot = cells[1];
+    director.neutralNorth = cells[2];
+    director.neutralSouth = cells[3];
+}
+
+} // namespace
+
+void registerBattleLab() {
+    engine::SceneManager::registerScene("BattleLab", buildBattleLab);
+}
+
+} // namespace app

@@ -1,0 +1,76 @@
+#include "app/battle_templates.h"
+
+#include "battle/bullet.h"
+#include "battle/cell.h"
+#include "engine/colliders.h"
+#include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kDiscDiameter = 0.6f;
+constexpr float kHoverDiameter = 0.78f;
+constexpr float kCountTextHeight = 0.26f;
+constexpr engine::Vec2 kBulletSize{0.2f, 0.12f};
+constexpr float kBulletTriggerRadius = 0.06f;
+const engine::Color kNeutralTextColor{0.12f, 0.12f, 0.14f, 1};
+const engine::Color kArrowColor{1, 1, 1, 0.75f};
+const engine::Color kHoverColor{1, 1, 1, 0.9f};
+
+} // namespace
+
+std::vector<engine::Color> ownerColors() {
+    return {engine::Color::bytes(150, 150, 150), engine::Color::bytes(52, 112, 235), engine::Color::bytes(222, 56, 48)};
+}
+
+std::vector<engine::Sprite> weaponPictures() {
+    return {engine::shapes::dart(), engine::shapes::diamond(), engine::shapes::roundShot()};
+}
+
+engine::ObjectTemplate makeBulletTemplate() {
+    return {"Bullet", [](engine::GameObject& shot) {
+                shot.addComponent<game::Bullet>();
+                auto& sprite = shot.addComponent<engine::SpriteRenderer>(engine::layer::kWorld + 5);
+                sprite.size = kBulletSize;
+                auto& trigger = shot.addComponent<engine::CircleTrigger>();
+                trigger.radius = kBulletTriggerRadius;
+            }};
+}
+
+engine::ObjectTemplate makeCellTemplate() {
+    return {"Cell", [bullet = makeBulletTemplate()](engine::GameObject& base) {
+                engine::Scene& scene = engine::Scene::current();
+                auto& arrow = base.addComponent<engine::LineRenderer>(engine::layer::kWorld - 5);
+                arrow.color = kArrowColor;
+                auto& disc = base.addComponent<engine::SpriteRenderer>();
+                disc.sprite = engine::shapes::disc();
+                disc.size = {kDiscDiameter, kDiscDiameter};
+                auto& clickArea = base.addComponent<engine::Collider>();
+                clickArea.size = {kDiscDiameter, kDiscDiameter};
+
+                engine::GameObject& count = scene.create("Count", &base.transform());
+                auto& text = count.addComponent<engine::TextMesh>();
+                text.size = kCountTextHeight;
+                text.color = kNeutralTextColor;
+
+                engine::GameObject& hover = scene.create("Hover", &base.transform());
+                auto& ring = hover.addComponent<engine::SpriteRenderer>(engine::layer::kWorld + 1);
+                ring.sprite = engine::shapes::ring();
+                ring.size = {kHoverDiameter, kHoverDiameter};
+                ring.color = kHoverColor;
+                hover.setActive(false);
+
+                auto& cell = base.addComponent<game::Cell>();
+                cell.planetSprite = &disc;
+                cell.planetBackgroundColors = ownerColors();
+                cell.bulletImages = weaponPictures();
+                cell.arrowLine = &arrow;
+                cell.bulletTemplate = bullet;
+                cell.hoverObj = &hover;
+                disc.color = cell.planetBackgroundColors[0];
+            }};
+}
+
+} // namespace app
