@@ -1,0 +1,56 @@
+#include "mapkit/map_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mapkit {
+
+namespace {
+
+float confine(float value, float low, float high, float halfExtent) {
+    float from = low + halfExtent;
+    float to = high - halfExtent;
+    if (from > to) {
+        return (low + high) * 0.5f;
+    }
+    return std::clamp(value, from, to);
+}
+
+float safeAspect(float aspect) {
+    return std::isfinite(aspect) && aspect > 0 ? aspect : 16.0f / 9.0f;
+}
+
+} // namespace
+
+bool isValidRect(const PlaneRect& rect) {
+    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height) &&
+           rect.width > 0 && rect.height > 0;
+}
+
+float MapView::fittedHeight(float aspect) {
+    return std::max(kMapHeight, kMapWidth / safeAspect(aspect));
+}
+
+MapView::Frame MapView::frame(float aspect) const {
+    aspect = safeAspect(aspect);
+    Frame f;
+    f.viewHeight = std::clamp(zoom, kMinZoom, 1.0f) * fittedHeight(aspect);
+    f.center = focus;
+    if (window && isValidRect(*window)) {
+        const PlaneRect& w = *window;
+        f.viewHeight = std::min({f.viewHeight, w.height * kMapHeight, w.width * kMapWidth / aspect});
+        float halfWidth = f.viewHeight * aspect * 0.5f / kMapWidth;
+        float halfHeight = f.viewHeight * 0.5f / kMapHeight;
+        f.center.x = confine(focus.x, w.x, w.x + w.width, halfWidth);
+        f.center.y = confine(focus.y, w.y, w.y + w.height, halfHeight);
+    }
+    return f;
+}
+
+float MapView::zoomToFit(PlaneRect bounds, float aspect) {
+    aspect = safeAspect(aspect);
+    float needed = std::max(bounds.height * kMapHeight, bounds.width * kMapWidth / aspect);
+    return std::clamp(needed / fittedHeight(aspect), kMinZoom, 1.0f);
+}
+
+} // namespace mapkit

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "mapkit/map_data.h"
+
+#include <optional>
+
+namespace mapkit {
+
+/// Where the camera looks on the map, independent of any scene: an optional viewing window, a zoom level and a
+/// focus point, all in the local plane. frame() turns them into a camera centre and height for a viewport.
+///
+/// Window and zoom combine like this: the zoom asks for a view height of zoom × the fitted height (the height at
+/// which the whole map fits the viewport); the window then caps the view so that it stays inside the window in
+/// both width and height, and the view is moved, as little as needed, to lie inside it. Setting a window centres
+/// the focus on it. So a window alone shows as much of itself as fits (its full height, for the level windows at
+/// 16:9), and a zoom smaller than that shows a part of it. With no window set the view is not confined.
+struct MapView {
+    static constexpr float kMapWidth = 200; ///< world units of the whole plane at the map's scale
+    static constexpr float kMapHeight = 100;
+    static constexpr float kMinZoom = 0.0005f;
+
+    std::optional<PlaneRect> window;
+    float zoom = 1;
+    PlanePoint focus{0, 0};
+
+    struct Frame {
+        PlanePoint center;      ///< local-plane point at the middle of the screen
+        float viewHeight = 100; ///< world units from the bottom to the top of the screen
+    };
+
+    /// World height at which the whole 200 × 100 map fits a viewport of this aspect (width / height).
+    static float fittedHeight(float aspect);
+    /// The view for a viewport of this aspect.
+    Frame frame(float aspect) const;
+    /// Zoom level at which `bounds` (local plane) just fits the viewport.
+    static float zoomToFit(PlaneRect bounds, float aspect);
+};
+
+/// A usable rectangle: finite, with positive width and height.
+bool isValidRect(const PlaneRect& rect);
+
+} // namespace mapkit

@@ -1,0 +1,279 @@
+#pragma once
+
+#include "engine/math.h"
+#include "engine/renderable.h"
+#include "engine/sprite.h"
+#include "mapkit/hit_grid.h"
+#include "mapkit/map_data.h"
+#include "mapkit/map_events.h"
+#include "mapkit/map_view.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class Texture;
+class Camera;
+} // namespace engine
+
+namespace mapkit {
+
+/// How a country's or province's surface is shown.
+struct SurfaceState {
+    bool visible = true;
+    engine::Color color;
+    std::shared_ptr<engine::Texture> texture; ///< tinted by `color`; nullptr: plain colour
+    bool allRegions = false; ///< texture over every region's own bounds; otherwise over the main region only
+    bool painted = false;    ///< set by any colour or texture call; unpainted entities show the default look
+};
+
+struct OutlineState {
+    bool visible = false;
+    float width = 0; ///< world units; drawn at least one pixel wide
+    engine::Color color{0, 0, 0, 1};
+    std::shared_ptr<engine::Texture> texture;
+    float tiling = 1;
+    float animationSpeed = 0;
+};
+
+/// A country's label, drawn at its label point plus `offset`. Changes show after WorldMap::redraw().
+struct LabelSettings {
+    bool visible = true;
+    PlanePoint offset;             ///< local-plane units
+    bool fontSizeOverride = false; ///< use `fontSize` instead of the size derived from the country's extent
+    float fontSize = 1;            ///< world units of text height, when overridden
+};
+
+/// The world map: an engine component on a scene object of 200 × 100 world units (use create()). Its local plane
+/// spans -0.5..0.5 on both axes (x = longitude / 360, y = latitude / 180). It owns the per-map look of every
+/// country and province (the records themselves are shared and immutable), drives the scene camera, and turns
+/// the engine's pointer events into country and province events.
+///
+/// Indices are those of the data: countries alphabetical by name, provinces in the data's order. Everything is
+/// on the engine's main thread.
+class WorldMap : public engine::Renderable {
+public:
+    static constexpr float kWidth = MapView::kMapWidth;
+    static constexpr float kHeight = MapView::kMapHeight;
+
+    /// A map over the process-wide map asset (loaded on first use and kept).
+    WorldMap();
+    /// A map over the given data (tests, tools).
+    explicit WorldMap(std::shared_ptr<const MapData> data);
+    ~WorldMap() override;
+
+    /// A new scene object "WorldMap" scaled to 200 × 100 with this component and a collider covering it.
+    static WorldMap& create(std::shared_ptr<const MapData> data = nullptr);
+    /// The map of the running scene, or nullptr.
+    static WorldMap* current();
+    /// The process-wide map data: loaded from the baked asset once; a missing or bad asset logs one line and
+    /// gives an empty map.
+    static std::shared_ptr<const MapData> sharedData();
+
+    void awake() override;
+    void earlyUpdate() override;
+    void update() override;
+    void onDestroy() override;
+    void render(engine::Renderer& renderer, const engine::Camera& camera) override;
+
+    // --- Model ---------------------------------------------------------------------------------------------
+
+    const MapData& data() const { return *data_; }
+    const std::vector<Country>& countries() const { return data_->countries; }
+    const std::vector<Province>& provinces() const { return data_->provinces; }
+    int countryCount() const { return static_cast<int>(data_->countries.size()); }
+
+    /// -1 when no country has this exact name.
+    int getCountryIndex(std::string_view name) const;
+    /// The record's index; -1 for a record of another map.
+    int getCountryIndex(const Country* country) const;
+    const Country* getCountry(std::string_view name) const;
+    /// nullptr outside 0..countryCount()-1.
+    const Country* getCountry(int index) const;
+    const Province* getProvince(int index) const;
+    int getProvinceIndex(const Province* province) const;
+    /// The provinces of a country, in the data's order.
+    std::vector<const Province*> provincesOf(const Country& country) const;
+
+    /// The country under a local-plane point (hidden countries excluded); the smaller one where two overlap.
+    MapHit countryHitAt(PlanePoint p) const;
+    const Country* getCountryAt(PlanePoint p) const;
+    /// The province under a local-plane point; provinces of hidden countries are excluded.
+    MapHit provinceHitAt(PlanePoint p) const;
+    const Province* getProvinceAt(PlanePoint p) const;
+
+    // --- Per-map state of countries --------------------------------------------------------------------------
+
+    /// The label settings of a country, to read and write; applied by redraw(). nullptr outside the list.
+    LabelSettings* labelSettings(int countryIndex);
+    const LabelSettings* labelSettings(int countryIndex) const;
+    /// A hidden country draws nothing and takes no pointer events.
+    void setHidden(int countryIndex, bool hidden);
+    bool isHidden(int countryIndex) const;
+    /// Applies changed label settings and redraws the cached surfaces.
+    void redraw();
+
+    // --- Painting --------------------------------------------------------------------------------------------
+
+    /// Shows (or hides, visible = false) a country's surface in a plain colour. False for an unknown country.
+    bool setCountrySurface(int countryIndex, bool visible, engine::Color color);
+    bool setCountrySurface(std::string_view name, bool visible, engine::Color color);
+    /// As above with a texture tinted by `color`: over each region's own bounds when `allRegions`, else over the
+    /// main region with the other regions in the plain colour. A null texture paints the plain colour.
+    bool setCountrySurface(int countryIndex, bool visible, engine::Color color,
+                           std::shared_ptr<engine::Texture> texture, bool allRegions);
+    bool setProvinceSurface(int provinceIndex, bool visible, engine::Color color);
+    bool setProvinceSurface(const Province* province, bool visible, engine::Color color);
+    bool setProvinceSurface(int provinceIndex, bool visible, engine::Color color,
+                            std::shared_ptr<engine::Texture> texture, bool allRegions);
+    /// Last applied surface; nullptr outside the list.
+    const SurfaceState* surfaceOf(int countryIndex) const;
+    const SurfaceState* provinceSurfaceOf(int provinceIndex) const;
+
+    /// Draws (or removes) a country's outline; width in world units.
+    bool setCountryOutline(int countryIndex, bool visible, std::shared_ptr<engine::Texture> texture, float width,
+                           engine::Color tint, float tiling = 1, float animationSpeed = 0);
+    const OutlineState* outlineOf(int countryIndex) const;
+
+    /// Alternates a country's surface between two colours for `duration` seconds, `speed` full cycles per second;
+    /// then it shows its own surface again. False for an unknown country or a duration that is not positive.
+    bool blinkCountry(std::string_view name, engine::Color first, engine::Color second, float duration, float speed);
+    bool blinkCountry(int countryIndex, engine::Color first, engine::Color second, float duration, float speed);
+    bool isBlinking(int countryIndex) const;
+    /// The colour a blinking country shows now, if it blinks.
+    std::optional<engine::Color> blinkColor(int countryIndex) const;
+
+    /// Colour of countries and provinces nobody painted.
+    engine::Color defaultColor = engine::Color::bytes(214, 205, 180);
+    /// Thin outline drawn around every visible country.
+    engine::Color defaultOutlineColor = engine::Color::bytes(120, 112, 96);
+    bool drawDefaultOutlines = true;
+    engine::Color labelColor = engine::Color::bytes(40, 40, 40);
+
+    // --- Camera ----------------------------------------------------------------------------------------------
+
+    /// Confines the view to `window` (local plane) and centres it there; the same window again changes nothing.
+    /// A rectangle with no area is refused with a log line.
+    void setViewingWindow(PlaneRect window);
+    /// The window in force; the whole plane when none was set.
+    PlaneRect viewingWindow() const;
+    bool hasViewingWindow() const { return view_.window.has_value(); }
+    /// Sets the zoom at once: a fraction (0..1] of the distance at which the whole map fits. Stops a flight.
+    void setZoomLevel(float zoom);
+    float zoomLevel() const { return view_.zoom; }
+    /// Zoom level at which the country (all regions, or only its main one) fills the view; 1 for an unknown one.
+    float getZoomExtents(int countryIndex, bool mainRegionOnly) const;
+    /// Moves the camera to the country's centre and to `zoom` over `duration` seconds.
+    bool flyToCountry(int countryIndex, float duration, float zoom);
+    bool isFlying() const { return flight_.has_value(); }
+    /// The local-plane point at the middle of the view and the view height in world units, as last applied.
+    MapView::Frame viewFrame() const { return frame_; }
+    /// Writes the view into the scene camera for its current viewport (done every frame).
+    void applyCamera();
+
+    // --- Conversions -----------------------------------------------------------------------------------------
+
+    engine::Vec3 planeToWorld(PlanePoint p) const;
+    PlanePoint worldToPlane(engine::Vec3 world) const;
+
+    // --- Markers ---------------------------------------------------------------------------------------------
+
+    /// Puts `marker` under the map at a local-plane point. `scale` is in map widths (0.01 = 2 world units);
+    /// with `autoScale` the marker keeps its size on screen as the zoom changes. With `events` the marker gets a
+    /// collider so it receives pointer clicks. Returns the marker.
+    engine::GameObject& addMarker2DSprite(engine::GameObject& marker, engine::Vec3 position, float scale, bool events,
+                                          bool autoScale);
+    /// A new marker object showing `sprite`.
+    engine::GameObject& addMarker2DSprite(const engine::Sprite& sprite, engine::Vec3 position, float scale, bool events,
+                                          bool autoScale);
+
+    // --- Pointer -----------------------------------------------------------------------------------------------
+
+    /// The pointer on the map's local plane (z = 0), as of the event being delivered or the last one seen.
+    engine::Vec3 getPointerLocation() const { return {pointer_.x, pointer_.y, 0}; }
+
+    /// (country index, region index)
+    EventList<int, int> onCountryEnter;
+    EventList<int, int> onCountryExit;
+    /// (province index, region index)
+    EventList<int, int> onProvinceEnter;
+    /// (x, y on the local plane, button)
+    EventList<float, float, int> onPointerDown;
+    EventList<float, float, int> onPointerUp;
+
+    /// Number of times the cached surfaces were drawn (tests, benchmarks).
+    std::uint64_t cacheRedraws() const { return cacheRedraws_; }
+    bool cacheDirty() const { return dirty_; }
+
+private:
+    struct Blink {
+        engine::Color first;
+        engine::Color second;
+        double start = 0;
+        float duration = 0;
+        float speed = 1;
+    };
+    struct Flight {
+        PlanePoint fromFocus, toFocus;
+        float fromZoom = 1, toZoom = 1;
+        double start = 0;
+        float duration = 0;
+    };
+    struct Marker {
+        engine::Ref<engine::GameObject> object;
+        float scale = 0;
+    };
+
+    void buildIndex();
+    void dispatchPointer(engine::Vec2 screen);
+    void updateHover();
+    void stepAnimations();
+    float labelHeight(int countryIndex) const;
+    void renderCache(engine::Renderer& renderer, const engine::Camera& camera);
+    void drawBlinks(engine::Renderer& renderer, const engine::Camera& camera);
+    void markDirty() { dirty_ = true; }
+
+    std::shared_ptr<const MapData> data_;
+    std::unordered_map<std::string_view, int> byName_;
+    HitGrid countryGrid_;
+    HitGrid provinceGrid_;
+    std::vector<int> provinceCountry_; // owning country of each province, -1 if none
+
+    std::vector<SurfaceState> countrySurfaces_;
+    std::vector<SurfaceState> provinceSurfaces_;
+    std::vector<OutlineState> outlines_;
+    std::vector<LabelSettings> labels_;        // as written by callers
+    std::vector<LabelSettings> appliedLabels_; // as drawn (copied by redraw)
+    std::vector<char> hidden_;
+    std::vector<char> provinceHidden_;
+    std::unordered_map<int, Blink> blinks_;
+
+    MapView view_;
+    MapView::Frame frame_;
+    std::optional<Flight> flight_;
+
+    std::vector<Marker> markers_;
+
+    PlanePoint pointer_;
+    engine::Vec2 pointerScreen_;
+    bool pointerSeen_ = false;
+    MapHit hoveredCountry_;
+    int hoveredProvince_ = -1;
+    unsigned pressedButtons_ = 0; // presses that began on the map, so their release is delivered
+
+    std::shared_ptr<engine::Texture> cache_;
+    bool dirty_ = true;
+    engine::Vec2 cachedCenter_;
+    float cachedHeight_ = 0;
+    int cachedWidth_ = 0;
+    int cachedPixelsHigh_ = 0;
+    engine::Vec3 cachedOrigin_;
+    std::uint64_t cacheRedraws_ = 0;
+};
+
+} // namespace mapkit

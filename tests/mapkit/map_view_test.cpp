@@ -1,0 +1,83 @@
+#include "mapkit/map_view.h"
+
+#include <gtest/gtest.h>
+
+namespace mapkit {
+namespace {
+
+constexpr float kWide = 16.0f / 9.0f;
+
+TEST(MapView, ZoomOneFitsTheWholeMapForAnyShapeOfScreen) {
+    EXPECT_FLOAT_EQ(MapView::fittedHeight(kWide), 112.5f);
+    EXPECT_FLOAT_EQ(MapView::fittedHeight(2.0f), 100.0f);
+    EXPECT_FLOAT_EQ(MapView::fittedHeight(1.0f), 200.0f);
+    MapView view;
+    auto frame = view.frame(kWide);
+    EXPECT_FLOAT_EQ(frame.viewHeight, 112.5f);
+    EXPECT_FLOAT_EQ(frame.center.x, 0);
+    EXPECT_FLOAT_EQ(frame.center.y, 0);
+}
+
+TEST(MapView, LevelZoomShowsExactlyTheWindowHeightAndStaysInside) {
+    MapView view;
+    view.window = PlaneRect{-0.06f, 0.19f, 0.14f, 0.14f};
+    view.focus = {0.01f, 0.26f};
+    view.zoom = 0.1244445f;
+    auto frame = view.frame(kWide);
+    EXPECT_NEAR(frame.viewHeight, 14.0f, 1e-3f);
+    EXPECT_NEAR(frame.center.x, 0.01f, 1e-6f);
+    EXPECT_NEAR(frame.center.y, 0.26f, 1e-6f);
+    float halfWidth = frame.viewHeight * kWide / 2 / 200;
+    EXPECT_GE(frame.center.x - halfWidth, -0.06f - 1e-6f);
+    EXPECT_LE(frame.center.x + halfWidth, 0.08f + 1e-6f);
+}
+
+TEST(MapView, TheWindowCapsAZoomThatWouldShowMoreThanIt) {
+    struct Case {
+        const char* what;
+        float aspect;
+        float zoom;
+        float expectedHeight;
+    };
+    const Case cases[] = {
+        {"wide screen: the window's height binds", kWide, 1.0f, 4.4f},
+        {"portrait screen: still the height", 0.5f, 1.0f, 4.4f},
+        {"ultra-wide screen: the window's width binds", 4.0f, 1.0f, 8.8f / 4.0f},
+        {"a closer zoom is kept", kWide, 0.02f, 0.02f * 112.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapView view;
+        view.window = PlaneRect{0.03f, 0.22f, 0.044f, 0.044f}; // 8.8 × 4.4 world units
+        view.focus = {0.052f, 0.242f};
+        view.zoom = c.zoom;
+        auto frame = view.frame(c.aspect);
+        EXPECT_NEAR(frame.viewHeight, c.expectedHeight, 1e-3f);
+        float halfWidth = frame.viewHeight * c.aspect / 2 / 200;
+        float halfHeight = frame.viewHeight / 2 / 100;
+        EXPECT_GE(frame.center.x - halfWidth, 0.03f - 1e-5f);
+        EXPECT_LE(frame.center.x + halfWidth, 0.074f + 1e-5f);
+        EXPECT_GE(frame.center.y - halfHeight, 0.22f - 1e-5f);
+        EXPECT_LE(frame.center.y + halfHeight, 0.264f + 1e-5f);
+    }
+}
+
+TEST(MapView, AFocusNearTheWindowEdgeIsPulledInside) {
+    MapView view;
+    view.window = PlaneRect{0.0f, 0.0f, 0.4f, 0.4f};
+    view.zoom = 0.1f; // 11.25 high, 20 wide: 0.1 × 0.1125 of the plane
+    view.focus = {0.39f, 0.01f};
+    auto frame = view.frame(kWide);
+    EXPECT_NEAR(frame.center.x, 0.4f - 0.05f, 1e-5f);
+    EXPECT_NEAR(frame.center.y, 0.05625f, 1e-5f);
+}
+
+TEST(MapView, ZoomToFitCoversTheBoundsInBothDirections) {
+    // 0.14 high → 14 world units = 0.1244 of 112.5; a wide box binds by its width instead.
+    EXPECT_NEAR(MapView::zoomToFit({0, 0, 0.05f, 0.14f}, kWide), 14.0f / 112.5f, 1e-5f);
+    EXPECT_NEAR(MapView::zoomToFit({0, 0, 0.5f, 0.01f}, kWide), (100.0f / kWide) / 112.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(MapView::zoomToFit({-0.5f, -0.5f, 1, 1}, kWide), 1.0f);
+}
+
+} // namespace
+} // namespace mapkit
