@@ -1,0 +1,248 @@
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/renderer.h"
+#include "engine/texture.h"
+#include "mapkit/world_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mapkit {
+
+namespace {
+
+constexpr float kMinLabelPixels = 7; // smaller labels cannot be read; they are left out
+constexpr float kMaxLabelPixels = 48;
+
+/// Turns local-plane points into screen pixels for one camera and one map placement.
+struct PlaneToScreen {
+    PlaneToScreen(const engine::Affine& world, const engine::Camera& camera)
+        : m(world), scale(camera.pixelsPerUnit()), cx(camera.center.x), cy(camera.center.y),
+          halfW(static_cast<float>(camera.viewportWidth()) * 0.5f),
+          halfH(static_cast<float>(camera.viewportHeight()) * 0.5f) {}
+    engine::Vec2 operator()(PlanePoint p) const {
+        float wx = m.a * p.x + m.c * p.y + m.tx;
+        float wy = m.b * p.x + m.d * p.y + m.ty;
+        return {(wx - cx) * scale + halfW, (cy - wy) * scale + halfH};
+    }
+    engine::Affine m;
+    float scale, cx, cy, halfW, halfH;
+};
+
+/// The local-plane rectangle a camera shows, for culling.
+PlaneRect visiblePlane(const engine::Affine& world, const engine::Camera& camera) {
+    engine::Affine inverse = world.inverse();
+    float hw = camera.viewWidth() * 0.5f;
+    float hh = camera.viewHeight * 0.5f;
+    engine::Vec3 a = inverse.apply({camera.center.x - hw, camera.center.y - hh, 0});
+    engine::Vec3 b = inverse.apply({camera.center.x + hw, camera.center.y + hh, 0});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+bool overlaps(const PlaneRect& a, const PlaneRect& b) {
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+void appendRegion(std::vector<engine::Vertex>& out, const Region& region, const PlaneToScreen& toScreen,
+                  engine::Color color, const PlaneRect* uvBounds) {
+    out.reserve(out.size() + region.triangles.size());
+    for (const PlanePoint& p : region.triangles) {
+        engine::Vec2 uv{0, 0};
+        if (uvBounds && uvBounds->width > 0 && uvBounds->height > 0) {
+            // Texture rows run from the north edge down.
+            uv = {(p.x - uvBounds->x) / uvBounds->width, 1 - (p.y - uvBounds->y) / uvBounds->height};
+        }
+        out.push_back({toScreen(p), uv, color});
+    }
+}
+
+void appendRings(std::vector<engine::Vertex>& out, const Region& region, const PlaneToScreen& toScreen,
+                 engine::Color color, float widthPixels) {
+    float half = widthPixels * 0.5f;
+    for (const auto& ring : region.rings) {
+        if (ring.size() < 2) {
+            continue;
+        }
+        engine::Vec2 previous = toScreen(ring.back());
+        for (const PlanePoint& point : ring) {
+            engine::Vec2 current = toScreen(point);
+            engine::Vec2 d = current - previous;
+            float length = d.length();
+            if (length > 0.25f) {
+                engine::Vec2 n{-d.y / length * half, d.x / length * half};
+                engine::Vec2 a = previous + n, b = previous - n, c = current - n, e = current + n;
+                out.insert(out.end(), {{a, {}, color}, {b, {}, color}, {c, {}, color}});
+                out.insert(out.end(), {{a, {}, color}, {c, {}, color}, {e, {}, color}});
+                previous = current;
+            }
+        }
+    }
+}
+
+} // namespace
+
+float WorldMap::labelHeight(int countryIndex) const {
+    const LabelSettings& label = appliedLabels_[static_cast<std::size_t>(countryIndex)];
+    if (label.fontSizeOverride) {
+        return label.fontSize;
+    }
+    const Country& country = data_->countries[static_cast<std::size_t>(countryIndex)];
+    if (country.regions.empty()) {
+        return 0;
+    }
+    // Sized by the country's main region, so that small countries get small labels.
+    float widthWorld = country.regions.front().bounds.width * kWidth;
+    return std::clamp(widthWorld * 0.12f, 0.2f, 1.5f);
+}
+
+void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) {
+    engine::Affine world = transform().worldMatrix();
+    engine::Vec3 origin{world.tx, world.ty, world.a};
+    bool viewChanged = camera.center.x != cachedCenter_.x || camera.center.y != cachedCenter_.y ||
+                       camera.viewHeight != cachedHeight_ || camera.viewportWidth() != cachedWidth_ ||
+                       camera.viewportHeight() != cachedPixelsHigh_ || !(origin == cachedOrigin_);
+    if (!cache_ || cache_->width() != camera.viewportWidth() || cache_->height() != camera.viewportHeight()) {
+        cache_ = renderer.createTarget(camera.viewportWidth(), camera.viewportHeight());
+        dirty_ = true;
+    }
+    if (!cache_) {
+        // No render target on this renderer: draw the surfaces straight to the screen every frame.
+        renderCache(renderer, camera);
+        drawBlinks(renderer, camera);
+        return;
+    }
+    if (dirty_ || viewChanged) {
+        renderer.setTarget(cache_.get());
+        renderer.clear(engine::Color{0, 0, 0, 0});
+        renderCache(renderer, camera);
+        renderer.setTarget(nullptr);
+        dirty_ = false;
+        ++cacheRedraws_;
+        cachedCenter_ = camera.center;
+        cachedHeight_ = camera.viewHeight;
+        cachedWidth_ = camera.viewportWidth();
+        cachedPixelsHigh_ = camera.viewportHeight();
+        cachedOrigin_ = origin;
+    }
+    float w = static_cast<float>(camera.viewportWidth());
+    float h = static_cast<float>(camera.viewportHeight());
+    const engine::Color white{1, 1, 1, 1};
+    const engine::Vertex quad[6] = {{{0, 0}, {0, 0}, white}, {{w, 0}, {1, 0}, white}, {{w, h}, {1, 1}, white},
+                                    {{0, 0}, {0, 0}, white}, {{w, h}, {1, 1}, white}, {{0, h}, {0, 1}, white}};
+    renderer.drawTriangles(quad, cache_.get());
+    drawBlinks(renderer, camera);
+}
+
+void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& camera) {
+    engine::Affine world = transform().worldMatrix();
+    PlaneToScreen toScreen(world, camera);
+    PlaneRect visible = visiblePlane(world, camera);
+    const auto& countries = data_->countries;
+    const auto& provinces = data_->provinces;
+
+    std::vector<engine::Vertex> plain;
+    std::vector<engine::Vertex> textured;
+    auto drawSurface = [&](const std::vector<Region>& regions, const SurfaceState& surface) {
+        if (!surface.visible || regions.empty()) {
+            return;
+        }
+        engine::Color color = surface.painted ? surface.color : defaultColor;
+        for (std::size_t r = 0; r < regions.size(); ++r) {
+            const Region& region = regions[r];
+            if (!overlaps(region.bounds, visible)) {
+                continue;
+            }
+            if (surface.texture && (surface.allRegions || r == 0)) {
+                textured.clear();
+                appendRegion(textured, region, toScreen, color, &region.bounds);
+                renderer.drawTriangles(textured, surface.texture.get());
+            } else {
+                appendRegion(plain, region, toScreen, color, nullptr);
+            }
+        }
+        // Plain parts go out in order with the textured ones, so later entities still cover earlier ones.
+        if (!plain.empty()) {
+            renderer.drawTriangles(plain, nullptr);
+            plain.clear();
+        }
+    };
+
+    for (std::size_t c = 0; c < countries.size(); ++c) {
+        if (!hidden_[c]) {
+            drawSurface(countries[c].regions, countrySurfaces_[c]);
+        }
+    }
+    for (std::size_t p = 0; p < provinces.size(); ++p) {
+        if (!provinceHidden_[p] && provinceSurfaces_[p].painted) {
+            drawSurface(provinces[p].regions, provinceSurfaces_[p]);
+        }
+    }
+
+    std::vector<engine::Vertex> lines;
+    float pixelsPerUnit = camera.pixelsPerUnit();
+    auto drawOutlines = [&](bool custom) {
+        for (std::size_t c = 0; c < countries.size(); ++c) {
+            const OutlineState& outline = outlines_[c];
+            if (hidden_[c] || outline.visible != custom || (!custom && !drawDefaultOutlines)) {
+                continue;
+            }
+            engine::Color color = custom ? outline.color : defaultOutlineColor;
+            float width = custom ? std::max(1.0f, outline.width * pixelsPerUnit) : 1.0f;
+            for (const Region& region : countries[c].regions) {
+                if (overlaps(region.bounds, visible)) {
+                    appendRings(lines, region, toScreen, color, width);
+                }
+            }
+        }
+        if (!lines.empty()) {
+            renderer.drawTriangles(lines, nullptr);
+            lines.clear();
+        }
+    };
+    drawOutlines(false);
+    drawOutlines(true); // set outlines over the default ones
+
+    for (std::size_t c = 0; c < countries.size(); ++c) {
+        const LabelSettings& label = appliedLabels_[c];
+        if (hidden_[c] || !label.visible) {
+            continue;
+        }
+        float pixels = labelHeight(static_cast<int>(c)) * pixelsPerUnit;
+        if (pixels < kMinLabelPixels) {
+            continue;
+        }
+        PlanePoint at{countries[c].labelPoint.x + label.offset.x, countries[c].labelPoint.y + label.offset.y};
+        if (at.x < visible.x || at.x > visible.x + visible.width || at.y < visible.y ||
+            at.y > visible.y + visible.height) {
+            continue;
+        }
+        renderer.drawText(countries[c].name, toScreen(at), std::min(pixels, kMaxLabelPixels), labelColor,
+                          engine::TextAlign::Center);
+    }
+}
+
+void WorldMap::drawBlinks(engine::Renderer& renderer, const engine::Camera& camera) {
+    if (blinks_.empty()) {
+        return;
+    }
+    engine::Affine world = transform().worldMatrix();
+    PlaneToScreen toScreen(world, camera);
+    PlaneRect visible = visiblePlane(world, camera);
+    std::vector<engine::Vertex> vertices;
+    for (const auto& [index, blink] : blinks_) {
+        if (isHidden(index)) {
+            continue;
+        }
+        engine::Color color = blinkColor(index).value_or(blink.first);
+        for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
+            if (overlaps(region.bounds, visible)) {
+                appendRegion(vertices, region, toScreen, color, nullptr);
+            }
+        }
+    }
+    if (!vertices.empty()) {
+        renderer.drawTriangles(vertices, nullptr);
+    }
+}
+
+} // namespace mapkit
