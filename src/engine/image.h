@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Pixels in memory, row-major, each 0xRRGGBBAA (not premultiplied).
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+/// Decodes any format SDL_image reads (PNG first of all). std::nullopt and `error` set when the file is missing or
+/// undecodable.
+std::optional<Image> loadImage(const std::string& path, std::string& error);
+
+/// Writes `image` as PNG. The file appears complete or not at all: it is written beside the target and renamed.
+/// False with `error` set when the image is empty or inconsistent or the file cannot be written.
+bool savePng(const Image& image, const std::string& path, std::string& error);
+
+} // namespace engine

@@ -1,0 +1,417 @@
+#include "engine/renderer.h"
+
+#include "engine/log.h"
+#include "engine/text_renderer.h"
+#include "engine/texture.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::uint64_t nextRendererId = 1;
+
+SDL_Color toBytes(Color c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// Device textures hold ARGB8888: every SDL render driver takes it, and the software one blends it fastest.
+constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
+
+} // namespace
+
+Renderer::Renderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer)
+    : id_(nextRendererId++), window_(window), surface_(surface), renderer_(renderer),
+      text_(std::make_unique<TextRenderer>(renderer)) {
+    Texture::setLiveRenderer(id_, this);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    text_->setEvictionHook(
+        [](void* self, SDL_Texture* texture) { static_cast<Renderer*>(self)->forgetDeviceTexture(texture); }, this);
+    batch_.reserve(6 * 1024);
+    refreshSize();
+}
+
+Renderer::~Renderer() {
+    Texture::setLiveRenderer(id_, nullptr);
+    text_.reset();
+    SDL_DestroyRenderer(renderer_); // frees every device texture made on it
+    if (surface_) {
+        SDL_FreeSurface(surface_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int width, int height, std::string& error) {
+    if (width <= 0 || height <= 0) {
+        error = "window size must be positive";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    if (driverName.empty() || driverName == "dummy" || driverName == "offscreen") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display (SDL video driver \"" + driverName + "\")";
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+        log::info(std::string("renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer == nullptr) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(window, nullptr, renderer));
+}
+
+std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height, std::string& error) {
+    if (width <= 0 || height <= 0 || width > Texture::kMaxSide || height > Texture::kMaxSide) {
+        error = "headless size " + std::to_string(width) + "x" + std::to_string(height) + " out of range";
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDeviceFormat);
+    if (surface == nullptr) {
+        error = std::string("cannot make the off-screen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (renderer == nullptr) {
+        error = std::string("cannot create the software renderer: ") + SDL_GetError();
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(nullptr, surface, renderer));
+}
+
+float Renderer::pixelDensity() const {
+    if (window_ == nullptr) {
+        return 1.0f;
+    }
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    return windowWidth > 0 ? static_cast<float>(width_) / static_cast<float>(windowWidth) : 1.0f;
+}
+
+std::string Renderer::driverName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
+}
+
+void Renderer::refreshSize() {
+    if (surface_) {
+        width_ = surface_->w;
+        height_ = surface_->h;
+        return;
+    }
+    // The output size ignores the current target only while the screen is the target.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (previous) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    if (previous) {
+        SDL_SetRenderTarget(renderer_, previous);
+    }
+}
+
+void Renderer::beginFrame(Color clearColor) {
+    flush();
+    setTarget(nullptr);
+    setClip(std::nullopt);
+    refreshSize();
+    pictureReady_ = false;
+    drawCalls_ = 0;
+    triangles_ = 0;
+    clear(clearColor);
+}
+
+void Renderer::clear(Color color) {
+    flush();
+    const SDL_Color c = toBytes(color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+}
+
+SDL_Texture* Renderer::deviceTexture(const Texture* texture) {
+    auto* t = const_cast<Texture*>(texture);
+    if (t->target_) {
+        return t->owner_ == id_ ? t->device_ : nullptr;
+    }
+    if (t->owner_ == id_ && t->device_ && !t->dirty_) {
+        return t->device_;
+    }
+    if (t->uploadFailed_ && t->owner_ == id_) {
+        return nullptr;
+    }
+    if (t->owner_ != id_ || (t->device_ && t->dirty_)) {
+        t->releaseDevice();
+    }
+    t->owner_ = id_;
+    SDL_Texture* device = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_STATIC, t->width_, t->height_);
+    if (device == nullptr) {
+        t->uploadFailed_ = true;
+        log::warn("renderer: cannot upload texture " + (t->path_.empty() ? std::string("(in memory)") : t->path_) +
+                  " " + std::to_string(t->width_) + "x" + std::to_string(t->height_) + ": " + SDL_GetError());
+        return nullptr;
+    }
+    uploadScratch_.resize(t->pixels_.size());
+    SDL_ConvertPixels(t->width_, t->height_, SDL_PIXELFORMAT_RGBA8888, t->pixels_.data(), t->width_ * 4, kDeviceFormat,
+                      uploadScratch_.data(), t->width_ * 4);
+    SDL_UpdateTexture(device, nullptr, uploadScratch_.data(), t->width_ * 4);
+    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(device, SDL_ScaleModeLinear);
+    t->device_ = device;
+    t->dirty_ = false;
+    return device;
+}
+
+void Renderer::useTexture(SDL_Texture* texture) {
+    if (texture != batchTexture_) {
+        flush();
+        batchTexture_ = texture;
+    }
+}
+
+void Renderer::flush() {
+    if (batch_.empty()) {
+        return;
+    }
+    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    ++drawCalls_;
+    batch_.clear();
+}
+
+void Renderer::forgetDeviceTexture(SDL_Texture* texture) {
+    if (texture == batchTexture_) {
+        flush();
+        batchTexture_ = nullptr;
+    }
+    if (target_ && target_->device_ == texture) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        target_ = nullptr;
+    }
+}
+
+void Renderer::drawTriangles(std::span<const Vertex> vertices, const Texture* texture) {
+    const std::size_t count = vertices.size() - vertices.size() % 3;
+    if (count == 0) {
+        return;
+    }
+    SDL_Texture* device = nullptr;
+    if (texture) {
+        device = deviceTexture(texture);
+        if (device == nullptr) {
+            return;
+        }
+    }
+    useTexture(device);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vertex& v = vertices[i];
+        batch_.push_back(SDL_Vertex{{v.position.x, v.position.y}, toBytes(v.color), {v.uv.x, v.uv.y}});
+    }
+    triangles_ += static_cast<int>(count / 3);
+}
+
+void Renderer::pushQuad(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color tint) {
+    const SDL_Color c = toBytes(tint);
+    const SDL_Vertex a{{corners[0].x, corners[0].y}, c, {uvMin.x, uvMin.y}};
+    const SDL_Vertex b{{corners[1].x, corners[1].y}, c, {uvMax.x, uvMin.y}};
+    const SDL_Vertex d{{corners[2].x, corners[2].y}, c, {uvMax.x, uvMax.y}};
+    const SDL_Vertex e{{corners[3].x, corners[3].y}, c, {uvMin.x, uvMax.y}};
+    batch_.insert(batch_.end(), {a, b, d, a, d, e});
+    triangles_ += 2;
+}
+
+void Renderer::drawQuad(Vec2 center, Vec2 size, float radians, const Texture* texture, Color tint, Vec2 uvMin,
+                        Vec2 uvMax) {
+    SDL_Texture* device = nullptr;
+    if (texture) {
+        device = deviceTexture(texture);
+        if (device == nullptr) {
+            return;
+        }
+    }
+    useTexture(device);
+    const float hx = size.x * 0.5f;
+    const float hy = size.y * 0.5f;
+    Vec2 corners[4];
+    if (radians == 0.0f) {
+        corners[0] = {center.x - hx, center.y - hy};
+        corners[1] = {center.x + hx, center.y - hy};
+        corners[2] = {center.x + hx, center.y + hy};
+        corners[3] = {center.x - hx, center.y + hy};
+    } else {
+        const float c = std::cos(radians);
+        const float s = std::sin(radians);
+        // Half-axes of the turned rectangle: +x becomes (c, s), +y becomes (-s, c).
+        const Vec2 ax{c * hx, s * hx};
+        const Vec2 ay{-s * hy, c * hy};
+        corners[0] = center - ax - ay;
+        corners[1] = center + ax - ay;
+        corners[2] = center + ax + ay;
+        corners[3] = center - ax + ay;
+    }
+    pushQuad(corners, uvMin, uvMax, tint);
+}
+
+void Renderer::drawRect(Vec2 topLeft, Vec2 size, const Texture* texture, Color tint, Vec2 uvMin, Vec2 uvMax) {
+    drawQuad(topLeft + size * 0.5f, size, 0.0f, texture, tint, uvMin, uvMax);
+}
+
+void Renderer::drawLine(Vec2 from, Vec2 to, float width, Color color) {
+    const Vec2 d = to - from;
+    const float length = d.length();
+    if (length <= 0.0f || !(width > 0.0f)) {
+        return;
+    }
+    const Vec2 n = Vec2{-d.y, d.x} * (width * 0.5f / length);
+    const Vec2 corners[4] = {from + n, to + n, to - n, from - n};
+    useTexture(nullptr);
+    pushQuad(corners, {0, 0}, {1, 1}, color);
+}
+
+void Renderer::drawText(std::string_view text, Vec2 position, float pixelHeight, Color color, TextAlign align,
+                        bool bold) {
+    const TextRenderer::Rendered rendered = text_->render(text, pixelHeight, bold);
+    if (rendered.texture == nullptr) {
+        return;
+    }
+    const auto w = static_cast<float>(rendered.width);
+    const auto h = static_cast<float>(rendered.height);
+    float left = position.x;
+    if (align == TextAlign::Center) {
+        left -= w * 0.5f;
+    } else if (align == TextAlign::Right) {
+        left -= w;
+    }
+    // Whole pixels keep glyphs crisp.
+    left = std::round(left);
+    const float top = std::round(position.y - h * 0.5f);
+    const Vec2 corners[4] = {{left, top}, {left + w, top}, {left + w, top + h}, {left, top + h}};
+    useTexture(rendered.texture);
+    pushQuad(corners, {0, 0}, {1, 1}, color);
+}
+
+Vec2 Renderer::measureText(std::string_view text, float pixelHeight, bool bold) {
+    return text_->measure(text, pixelHeight, bold);
+}
+
+void Renderer::endFrame() {
+    flush();
+    if (target_) {
+        setTarget(nullptr);
+    }
+    SDL_RenderFlush(renderer_);
+    pictureReady_ = true;
+}
+
+void Renderer::present() {
+    if (window_) {
+        flush();
+        SDL_RenderPresent(renderer_);
+        // SDL leaves the back buffer undefined after a swap.
+        pictureReady_ = false;
+    }
+}
+
+bool Renderer::readPixels(Image& image, std::string& error) {
+    if (!pictureReady_) {
+        error = "no picture: read it after endFrame and before present or the next beginFrame";
+        return false;
+    }
+    image.width = width_;
+    image.height = height_;
+    image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), width_ * 4) != 0) {
+        error = std::string("cannot read the picture: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::capturePng(const std::string& path, std::string& error) {
+    Image image;
+    if (!readPixels(image, error)) {
+        return false;
+    }
+    return savePng(image, path, error);
+}
+
+std::shared_ptr<Texture> Renderer::createTarget(int width, int height) {
+    if (width <= 0 || height <= 0 || width > Texture::kMaxSide || height > Texture::kMaxSide) {
+        log::warn("renderer: refused render target " + std::to_string(width) + "x" + std::to_string(height));
+        return nullptr;
+    }
+    SDL_Texture* device = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (device == nullptr) {
+        log::warn("renderer: cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                  " render target: " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(device, SDL_ScaleModeLinear);
+    auto texture = std::shared_ptr<Texture>(new Texture(width, height, {}, {}, true));
+    texture->device_ = device;
+    texture->owner_ = id_;
+    texture->dirty_ = false;
+    // Start transparent, whatever the driver left in new memory.
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, device);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, previous);
+    return texture;
+}
+
+void Renderer::setTarget(Texture* target) {
+    if (target == target_) {
+        return;
+    }
+    flush();
+    if (target && (!target->target_ || target->owner_ != id_ || target->device_ == nullptr)) {
+        log::warn("renderer: refused a draw target that is not a render target of this renderer");
+        target = nullptr;
+    }
+    if (SDL_SetRenderTarget(renderer_, target ? target->device_ : nullptr) != 0) {
+        log::warn(std::string("renderer: cannot change the draw target: ") + SDL_GetError());
+        SDL_SetRenderTarget(renderer_, nullptr);
+        target = nullptr;
+    }
+    target_ = target;
+}
+
+void Renderer::setClip(std::optional<PixelRect> clip) {
+    flush();
+    if (clip) {
+        const SDL_Rect rect{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
+        SDL_RenderSetClipRect(renderer_, &rect);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+}
+
+} // namespace engine

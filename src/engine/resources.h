@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace engine {
+
+class Texture;
+
+/// Textures read from the assets folder, each decoded once and shared. Main thread only.
+class Resources {
+public:
+    /// "flags/w1280/de" → <assets dir>/flags/w1280/de.png (a path already ending in ".png" is taken as is), decoded
+    /// once and cached by path. A missing or undecodable file gives nullptr and one log line per path; the miss is
+    /// cached too. Empty or absolute paths, paths with a ".." part or a backslash are refused (log line, nullptr).
+    static std::shared_ptr<Texture> loadTexture(std::string_view path);
+    /// The folder loadTexture reads from; FLAGFALL_ASSETS_DIR until set. Clears the cache.
+    static void setAssetsDir(std::filesystem::path dir);
+    static const std::filesystem::path& assetsDir();
+    /// Forgets every cached texture and miss (textures still held elsewhere stay alive).
+    static void clear();
+};
+
+} // namespace engine

@@ -1,0 +1,107 @@
+#include "engine/texture.h"
+
+#include "engine/log.h"
+#include "engine/renderer.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+std::unordered_map<std::uint64_t, Renderer*>& liveRenderers() {
+    static std::unordered_map<std::uint64_t, Renderer*> renderers;
+    return renderers;
+}
+
+std::uint32_t channel(float value) {
+    return static_cast<std::uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+} // namespace
+
+Texture::Texture(int width, int height, std::vector<std::uint32_t> pixels, std::string path, bool target)
+    : width_(width), height_(height), pixels_(std::move(pixels)), path_(std::move(path)), target_(target) {}
+
+Texture::~Texture() {
+    releaseDevice();
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint32_t> rgba, std::string path) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        log::warn("texture: refused size " + std::to_string(width) + "x" + std::to_string(height));
+        return nullptr;
+    }
+    if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        log::warn("texture: " + std::to_string(rgba.size()) + " pixels do not fill " + std::to_string(width) + "x" +
+                  std::to_string(height));
+        return nullptr;
+    }
+    return std::shared_ptr<Texture>(new Texture(width, height, std::move(rgba), std::move(path), false));
+}
+
+std::shared_ptr<Texture> Texture::solid(int width, int height, Color color) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        return fromPixels(width, height, {});
+    }
+    return fromPixels(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, pack(color)));
+}
+
+std::uint32_t Texture::pixel(int x, int y) const {
+    if (target_ || x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return 0;
+    }
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+bool Texture::setPixels(std::vector<std::uint32_t> rgba) {
+    if (target_ || rgba.size() != pixels_.size()) {
+        log::warn("texture: refused pixel update of " + std::to_string(rgba.size()) + " pixels for " +
+                  std::to_string(width_) + "x" + std::to_string(height_) + (target_ ? " render target" : ""));
+        return false;
+    }
+    pixels_ = std::move(rgba);
+    dirty_ = true;
+    uploadFailed_ = false;
+    return true;
+}
+
+std::uint32_t Texture::pack(Color color) {
+    return channel(color.r) << 24 | channel(color.g) << 16 | channel(color.b) << 8 | channel(color.a);
+}
+
+Color Texture::unpack(std::uint32_t rgba) {
+    return Color::bytes(static_cast<int>(rgba >> 24), static_cast<int>(rgba >> 16 & 0xff),
+                        static_cast<int>(rgba >> 8 & 0xff), static_cast<int>(rgba & 0xff));
+}
+
+Renderer* Texture::liveRenderer(std::uint64_t id) {
+    auto it = liveRenderers().find(id);
+    return it == liveRenderers().end() ? nullptr : it->second;
+}
+
+void Texture::setLiveRenderer(std::uint64_t id, Renderer* renderer) {
+    if (renderer) {
+        liveRenderers()[id] = renderer;
+    } else {
+        liveRenderers().erase(id);
+    }
+}
+
+void Texture::releaseDevice() {
+    if (device_ == nullptr) {
+        return;
+    }
+    // A dead renderer already freed its textures with its device.
+    if (Renderer* owner = liveRenderer(owner_)) {
+        owner->forgetDeviceTexture(device_);
+        SDL_DestroyTexture(device_);
+    }
+    device_ = nullptr;
+    owner_ = 0;
+    dirty_ = true;
+}
+
+} // namespace engine

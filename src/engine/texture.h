@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/math.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct SDL_Texture;
+
+namespace engine {
+
+class Renderer;
+
+/// An RGBA image in memory, each pixel 0xRRGGBBAA (not premultiplied). It is uploaded lazily to whichever renderer
+/// draws it, so textures exist in runs with no renderer at all and their identities can be compared in tests.
+/// A render target (Renderer::createTarget) has no pixels in memory and belongs to the renderer that made it.
+/// Main thread only.
+class Texture {
+public:
+    /// Largest accepted side in pixels.
+    static constexpr int kMaxSide = 16384;
+
+    /// Wraps `rgba` (row-major, width * height pixels). nullptr with a log line when the size is not positive, above
+    /// kMaxSide, or does not match the pixel count.
+    static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<std::uint32_t> rgba,
+                                               std::string path = {});
+    /// A width × height texture of one colour.
+    static std::shared_ptr<Texture> solid(int width, int height, Color color);
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// Resource path it was loaded from ("flags/w1280/de"); "" otherwise.
+    const std::string& path() const { return path_; }
+    bool isTarget() const { return target_; }
+    /// The pixels in memory; empty for a render target.
+    std::span<const std::uint32_t> pixels() const { return pixels_; }
+    /// 0xRRGGBBAA at (x, y), 0 outside the image or for a render target.
+    std::uint32_t pixel(int x, int y) const;
+    /// Replaces the pixels (same size, else refused with a log line and false); re-uploaded on the next draw.
+    bool setPixels(std::vector<std::uint32_t> rgba);
+
+    /// Packs a colour (channels clamped to 0..1) into 0xRRGGBBAA.
+    static std::uint32_t pack(Color color);
+    static Color unpack(std::uint32_t rgba);
+
+private:
+    friend class Renderer;
+    Texture(int width, int height, std::vector<std::uint32_t> pixels, std::string path, bool target);
+
+    /// Live renderers by id, so that a texture never touches the device copy of a destroyed renderer.
+    static Renderer* liveRenderer(std::uint64_t id);
+    static void setLiveRenderer(std::uint64_t id, Renderer* renderer);
+    void releaseDevice();
+
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> pixels_;
+    std::string path_;
+    bool target_;
+    SDL_Texture* device_ = nullptr; // copy on renderer `owner_`; valid only while that renderer lives
+    std::uint64_t owner_ = 0;
+    bool dirty_ = true;         // pixels changed since the device copy was made
+    bool uploadFailed_ = false; // logged once; the texture then draws as nothing on that renderer
+};
+
+} // namespace engine

@@ -1,0 +1,309 @@
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
+#include "engine/texture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr Color kClear = Color::bytes(10, 20, 30);
+constexpr std::uint32_t kClearPixel = 0x0a141eff;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba split(std::uint32_t p) {
+    return {static_cast<int>(p >> 24), static_cast<int>(p >> 16 & 0xff), static_cast<int>(p >> 8 & 0xff),
+            static_cast<int>(p & 0xff)};
+}
+
+void expectNear(std::uint32_t actual, Rgba expected, int tolerance, const std::string& where) {
+    const Rgba a = split(actual);
+    EXPECT_NEAR(a.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(a.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(a.b, expected.b, tolerance) << where;
+    EXPECT_NEAR(a.a, expected.a, tolerance) << where;
+}
+
+class HeadlessRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        renderer = Renderer::createHeadless(64, 48, error);
+        ASSERT_NE(renderer, nullptr) << error;
+        dir = std::filesystem::temp_directory_path() / ("ff_render_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    Image picture() {
+        Image image;
+        std::string error;
+        EXPECT_TRUE(renderer->readPixels(image, error)) << error;
+        return image;
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    std::filesystem::path dir;
+};
+
+TEST_F(HeadlessRenderer, TriangleSurvivesPngRoundTrip) {
+    renderer->beginFrame(kClear);
+    const Color red{1, 0, 0, 1};
+    const Vertex triangle[] = {{{4, 4}, {}, red}, {{60, 4}, {}, red}, {{4, 44}, {}, red}};
+    renderer->drawTriangles(triangle, nullptr);
+    renderer->endFrame();
+
+    const std::string file = (dir / "frame.png").string();
+    std::string error;
+    ASSERT_TRUE(renderer->capturePng(file, error)) << error;
+    std::optional<Image> image = loadImage(file, error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->width, 64);
+    ASSERT_EQ(image->height, 48);
+    EXPECT_EQ(image->at(10, 10), 0xff0000ffu);
+    EXPECT_EQ(image->at(58, 42), kClearPixel); // beyond the hypotenuse
+    EXPECT_EQ(image->at(0, 0), kClearPixel);
+    EXPECT_FALSE(std::filesystem::exists(file + ".part" + std::to_string(::getpid())));
+}
+
+TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
+    // Left half green, right half white, so each half shows the tint applied to a different texel.
+    std::vector<std::uint32_t> pixels(16 * 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            pixels[y * 16 + x] = x < 8 ? 0x00ff00ffu : 0xffffffffu;
+        }
+    }
+    auto texture = Texture::fromPixels(16, 16, pixels);
+    ASSERT_NE(texture, nullptr);
+
+    struct Case {
+        const char* name;
+        Color tint;
+        Rgba left;
+        Rgba right;
+    };
+    const Case cases[] = {
+        {"untinted", Color{}, {0, 255, 0, 255}, {255, 255, 255, 255}},
+        {"half red-blue", Color{1, 0.5f, 0.5f, 1}, {0, 128, 0, 255}, {255, 128, 128, 255}},
+        {"half transparent", Color{1, 1, 1, 0.5f}, {5, 138, 15, 255}, {133, 138, 143, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->beginFrame(kClear);
+        renderer->drawQuad({32, 24}, {32, 32}, 0, texture.get(), c.tint);
+        renderer->endFrame();
+        Image image = picture();
+        expectNear(image.at(20, 24), c.left, 3, "left half");
+        expectNear(image.at(44, 24), c.right, 3, "right half");
+        EXPECT_EQ(image.at(2, 2), kClearPixel);
+    }
+}
+
+TEST_F(HeadlessRenderer, TurnedQuadCoversTheTurnedRectangle) {
+    renderer->beginFrame(kClear);
+    // 40 × 6 bar turned a quarter turn stands upright.
+    renderer->drawQuad({32, 24}, {40, 6}, 1.5707964f, nullptr, Color{0, 0, 1, 1});
+    renderer->endFrame();
+    Image image = picture();
+    EXPECT_EQ(image.at(32, 8), 0x0000ffffu);
+    EXPECT_EQ(image.at(32, 40), 0x0000ffffu);
+    EXPECT_EQ(image.at(45, 24), kClearPixel);
+    EXPECT_EQ(image.at(19, 24), kClearPixel);
+}
+
+TEST_F(HeadlessRenderer, SameTextureDrawsBatchIntoOneCall) {
+    auto a = Texture::solid(4, 4, Color{1, 1, 1, 1});
+    auto b = Texture::solid(4, 4, Color{1, 0, 0, 1});
+    renderer->beginFrame(kClear);
+    for (int i = 0; i < 1000; ++i) {
+        renderer->drawQuad({static_cast<float>(i % 64), 10}, {2, 2}, 0.1f * i, a.get());
+    }
+    renderer->drawQuad({5, 5}, {2, 2}, 0, b.get());
+    renderer->drawQuad({5, 5}, {2, 2}, 0, a.get());
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 3);
+    EXPECT_EQ(renderer->triangles(), 2004);
+}
+
+TEST_F(HeadlessRenderer, TextureDroppedWhileBatchedIsDrawnBeforeItGoes) {
+    renderer->beginFrame(kClear);
+    {
+        auto texture = Texture::solid(2, 2, Color{0, 1, 0, 1});
+        renderer->drawQuad({32, 24}, {20, 20}, 0, texture.get());
+    }
+    renderer->endFrame();
+    EXPECT_EQ(picture().at(32, 24), 0x00ff00ffu);
+}
+
+TEST_F(HeadlessRenderer, ChangedPixelsAreUploadedAgain) {
+    auto texture = Texture::solid(2, 2, Color{1, 0, 0, 1});
+    renderer->beginFrame(kClear);
+    renderer->drawQuad({32, 24}, {20, 20}, 0, texture.get());
+    renderer->endFrame();
+    EXPECT_EQ(picture().at(32, 24), 0xff0000ffu);
+
+    ASSERT_TRUE(texture->setPixels(std::vector<std::uint32_t>(4, 0x0000ffffu)));
+    EXPECT_FALSE(texture->setPixels(std::vector<std::uint32_t>(3, 0)));
+    renderer->beginFrame(kClear);
+    renderer->drawQuad({32, 24}, {20, 20}, 0, texture.get());
+    renderer->endFrame();
+    EXPECT_EQ(picture().at(32, 24), 0x0000ffffu);
+}
+
+TEST_F(HeadlessRenderer, TextureOutlivesTheRendererThatDrewIt) {
+    auto texture = Texture::solid(2, 2, Color{1, 0, 0, 1});
+    renderer->beginFrame(kClear);
+    renderer->drawQuad({32, 24}, {20, 20}, 0, texture.get());
+    renderer->endFrame();
+    renderer.reset();
+
+    std::string error;
+    auto second = Renderer::createHeadless(16, 16, error);
+    ASSERT_NE(second, nullptr) << error;
+    second->beginFrame(kClear);
+    second->drawQuad({8, 8}, {8, 8}, 0, texture.get());
+    second->endFrame();
+    Image image;
+    ASSERT_TRUE(second->readPixels(image, error)) << error;
+    EXPECT_EQ(image.at(8, 8), 0xff0000ffu);
+}
+
+TEST_F(HeadlessRenderer, TextDrawsInsideItsMeasuredBox) {
+    const struct {
+        TextAlign align;
+        float anchorShare; // where `position` sits across the box
+    } cases[] = {{TextAlign::Left, 0}, {TextAlign::Center, 0.5f}, {TextAlign::Right, 1}};
+    const Vec2 position{32, 24};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        const Vec2 box = renderer->measureText("Wg8", 20);
+        ASSERT_GT(box.x, 10);
+        ASSERT_GT(box.y, 18);
+        renderer->beginFrame(kClear);
+        renderer->drawText("Wg8", position, 20, Color{1, 1, 0, 1}, c.align);
+        renderer->endFrame();
+        Image image = picture();
+        const float left = position.x - box.x * c.anchorShare;
+        const float top = position.y - box.y * 0.5f;
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                if (image.at(x, y) == kClearPixel) {
+                    continue;
+                }
+                const bool within = x >= left - 1 && x <= left + box.x + 1 && y >= top - 1 && y <= top + box.y + 1;
+                ++(within ? inside : outside);
+            }
+        }
+        EXPECT_GT(inside, 30);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST_F(HeadlessRenderer, TextOfBadSizeOrEmptyDrawsNothing) {
+    for (float size : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(renderer->measureText("abc", size).x, 0);
+        renderer->beginFrame(kClear);
+        renderer->drawText("abc", {32, 24}, size, Color{}, TextAlign::Center);
+        renderer->drawText("", {32, 24}, 20, Color{}, TextAlign::Center);
+        renderer->endFrame();
+        EXPECT_EQ(renderer->triangles(), 0);
+    }
+}
+
+TEST_F(HeadlessRenderer, RenderTargetIsDrawnLikeATexture) {
+    auto target = renderer->createTarget(8, 8);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->isTarget());
+    renderer->beginFrame(kClear);
+    renderer->setTarget(target.get());
+    renderer->clear(Color{0, 0, 0, 0});
+    renderer->drawRect({0, 0}, {4, 8}, nullptr, Color{1, 0, 1, 1});
+    renderer->setTarget(nullptr);
+    renderer->drawRect({0, 0}, {64, 48}, target.get());
+    renderer->endFrame();
+    Image image = picture();
+    EXPECT_EQ(image.at(10, 24), 0xff00ffffu);
+    EXPECT_EQ(image.at(50, 24), kClearPixel); // the target's transparent half
+}
+
+TEST_F(HeadlessRenderer, ForeignTargetIsRefused) {
+    auto plain = Texture::solid(4, 4, Color{});
+    renderer->beginFrame(kClear);
+    renderer->setTarget(plain.get());
+    EXPECT_EQ(renderer->target(), nullptr);
+    renderer->drawRect({0, 0}, {64, 48}, nullptr, Color{0, 1, 0, 1});
+    renderer->endFrame();
+    EXPECT_EQ(picture().at(5, 5), 0x00ff00ffu);
+}
+
+TEST_F(HeadlessRenderer, ClipLimitsDrawing) {
+    renderer->beginFrame(kClear);
+    renderer->setClip(PixelRect{0, 0, 16, 48});
+    renderer->drawRect({0, 0}, {64, 48}, nullptr, Color{1, 1, 1, 1});
+    renderer->setClip(std::nullopt);
+    renderer->endFrame();
+    Image image = picture();
+    EXPECT_EQ(image.at(8, 24), 0xffffffffu);
+    EXPECT_EQ(image.at(40, 24), kClearPixel);
+}
+
+TEST_F(HeadlessRenderer, CaptureWithoutPictureOrWritablePathFails) {
+    std::string error;
+    EXPECT_FALSE(renderer->capturePng((dir / "early.png").string(), error));
+    EXPECT_FALSE(error.empty());
+
+    renderer->beginFrame(kClear);
+    renderer->endFrame();
+    const std::string paths[] = {"/nonexistent-dir/x/frame.png", (dir / "no" / "such" / "frame.png").string(), ""};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        error.clear();
+        EXPECT_FALSE(renderer->capturePng(path, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST(Texture, RefusesInconsistentPixels) {
+    EXPECT_EQ(Texture::fromPixels(2, 2, std::vector<std::uint32_t>(3)), nullptr);
+    EXPECT_EQ(Texture::fromPixels(0, 0, {}), nullptr);
+    EXPECT_EQ(Texture::fromPixels(-2, -2, std::vector<std::uint32_t>(4)), nullptr);
+    EXPECT_EQ(Texture::fromPixels(Texture::kMaxSide + 1, 1, std::vector<std::uint32_t>(Texture::kMaxSide + 1)),
+              nullptr);
+    auto texture = Texture::fromPixels(2, 1, {0x11223344u, 0x55667788u});
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixel(1, 0), 0x55667788u);
+    EXPECT_EQ(texture->pixel(2, 0), 0u);
+    EXPECT_EQ(Texture::pack(Texture::unpack(0x11223344u)), 0x11223344u);
+}
+
+TEST(RendererWindow, RefusesDummyVideoDriver) {
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    auto window = Renderer::createWindow("test", 320, 200, error);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_NE(error.find("dummy"), std::string::npos) << error;
+    if (previous) {
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+}
+
+} // namespace
+} // namespace engine

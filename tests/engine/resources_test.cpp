@@ -1,0 +1,92 @@
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/texture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace engine {
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("ff_resources_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "flags" / "w1280");
+        previousDir = Resources::assetsDir();
+        Resources::setAssetsDir(dir);
+        previousSink = log::setSink([this](log::Level level, std::string_view line) {
+            if (level >= log::Level::Warn) {
+                warnings.emplace_back(line);
+            }
+        });
+    }
+    void TearDown() override {
+        log::setSink(std::move(previousSink));
+        Resources::setAssetsDir(previousDir);
+        std::filesystem::remove_all(dir);
+    }
+
+    void writePng(const std::string& relative, int width, int height) {
+        Image image{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0x336699ffu)};
+        std::string error;
+        ASSERT_TRUE(savePng(image, (dir / relative).string(), error)) << error;
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path previousDir;
+    log::Sink previousSink;
+    std::vector<std::string> warnings;
+};
+
+TEST_F(ResourcesTest, LoadsOnceAndShares) {
+    writePng("flags/w1280/de.png", 12, 7);
+    auto first = Resources::loadTexture("flags/w1280/de");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width(), 12);
+    EXPECT_EQ(first->height(), 7);
+    EXPECT_EQ(first->path(), "flags/w1280/de");
+    EXPECT_EQ(first->pixel(3, 3), 0x336699ffu);
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/de"), first);
+
+    // Cached by path: replacing the file changes nothing until the cache is cleared.
+    writePng("flags/w1280/de.png", 5, 5);
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/de"), first);
+    Resources::clear();
+    auto reloaded = Resources::loadTexture("flags/w1280/de");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->width(), 5);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ResourcesTest, MissesAndRefusalsLogOncePerPath) {
+    {
+        std::ofstream broken(dir / "flags" / "broken.png");
+        broken << "not a png";
+    }
+    const char* paths[] = {
+        "flags/w1280/zz", "flags/broken", "../x", "flags/../../etc/passwd", "/etc/passwd", "flags\\de", "", "..",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        warnings.clear();
+        EXPECT_EQ(Resources::loadTexture(path), nullptr);
+        EXPECT_EQ(Resources::loadTexture(path), nullptr);
+        EXPECT_EQ(warnings.size(), 1u);
+    }
+}
+
+TEST_F(ResourcesTest, DotsInsideNamesAreNotParentSteps) {
+    writePng("flags/a..b.png", 3, 3);
+    auto texture = Resources::loadTexture("flags/a..b");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 3);
+}
+
+} // namespace
+} // namespace engine
