@@ -40,9 +40,11 @@ public:
     /// Repeating calls die with the component.
     void invokeRepeating(const std::string& name, std::function<void()> fn, float firstDelay, float period);
     /// Member-function form: invokeRepeating("increaseAmount", &Cell::increaseAmount, 1.0f, 0.6f).
-    template <class T> void invokeRepeating(const std::string& name, void (T::*method)(), float firstDelay, float period) {
+    template <class T>
+    void invokeRepeating(const std::string& name, void (T::*method)(), float firstDelay, float period) {
         T* self = static_cast<T*>(this);
-        invokeRepeating(name, [self, method] { (self->*method)(); }, firstDelay, period);
+        invokeRepeating(
+            name, [self, method] { (self->*method)(); }, firstDelay, period);
     }
     void cancelInvoke(const std::string& name);
     void cancelInvoke();

@@ -14,9 +14,9 @@ namespace engine {
 class Renderer;
 
 struct EngineConfig {
-    bool headless = true;   ///< no window; an off-screen software renderer (or none, with render = false)
+    bool headless = true; ///< no window; an off-screen software renderer (or none, with render = false)
     bool render = true;
-    double fixedDt = 0;     ///< > 0: every frame advances game time by exactly this many seconds
+    double fixedDt = 0; ///< > 0: every frame advances game time by exactly this many seconds
     int width = 1280;
     int height = 720;
     std::string title = "Flagfall";

@@ -54,10 +54,18 @@ void write(Level level, std::string_view line) {
     }
 }
 
-void debug(std::string_view line) { write(Level::Debug, line); }
-void info(std::string_view line) { write(Level::Info, line); }
-void warn(std::string_view line) { write(Level::Warn, line); }
-void error(std::string_view line) { write(Level::Error, line); }
+void debug(std::string_view line) {
+    write(Level::Debug, line);
+}
+void info(std::string_view line) {
+    write(Level::Info, line);
+}
+void warn(std::string_view line) {
+    write(Level::Warn, line);
+}
+void error(std::string_view line) {
+    write(Level::Error, line);
+}
 
 bool openFile(const std::filesystem::path& file) {
     closeFile();
@@ -74,7 +82,9 @@ void closeFile() {
     }
 }
 
-void setVerbose(bool verbose) { state().verbose = verbose; }
+void setVerbose(bool verbose) {
+    state().verbose = verbose;
+}
 
 Sink setSink(Sink sink) {
     Sink old = std::move(state().sink);

@@ -12,7 +12,9 @@ std::mt19937& generator() {
 }
 } // namespace
 
-void Random::seed(std::uint32_t seed) { generator().seed(seed); }
+void Random::seed(std::uint32_t seed) {
+    generator().seed(seed);
+}
 
 int Random::range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) {
@@ -21,6 +23,8 @@ int Random::range(int minInclusive, int maxExclusive) {
     return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(generator());
 }
 
-float Random::value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator()); }
+float Random::value() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator());
+}
 
 } // namespace engine

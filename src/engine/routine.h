@@ -66,8 +66,14 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter nextFrame() { return {Wake::NextFrame}; }
-inline WaitAwaiter endOfFrame() { return {Wake::EndOfFrame}; }
-inline WaitAwaiter seconds(double s) { return {Wake::Time, s}; }
+inline WaitAwaiter nextFrame() {
+    return {Wake::NextFrame};
+}
+inline WaitAwaiter endOfFrame() {
+    return {Wake::EndOfFrame};
+}
+inline WaitAwaiter seconds(double s) {
+    return {Wake::Time, s};
+}
 
 } // namespace engine

@@ -17,7 +17,9 @@ constexpr double kTimeEpsilon = 1e-6;
 constexpr int kMaxCatchUpCalls = 16; // a long stall fires a repeating call at most this often in one frame
 } // namespace
 
-GameObject* resolveObject(ObjectId id) { return gCurrent ? gCurrent->resolve(id) : nullptr; }
+GameObject* resolveObject(ObjectId id) {
+    return gCurrent ? gCurrent->resolve(id) : nullptr;
+}
 
 Scene::Scene() {
     if (gCurrent) {
@@ -57,7 +59,9 @@ Scene& Scene::current() {
     return *gCurrent;
 }
 
-bool Scene::exists() { return gCurrent != nullptr; }
+bool Scene::exists() {
+    return gCurrent != nullptr;
+}
 
 GameObject& Scene::create(const std::string& name, Transform* parent) {
     std::uint32_t index;
@@ -128,7 +132,9 @@ std::vector<GameObject*> Scene::findAllWithTag(const std::string& tag) const {
     return found;
 }
 
-void Scene::destroy(GameObject& object) { markDestroyed(object); }
+void Scene::destroy(GameObject& object) {
+    markDestroyed(object);
+}
 
 void Scene::markDestroyed(GameObject& object) {
     if (object.destroyed_) {
@@ -234,7 +240,8 @@ void Scene::runDueRepeatingCalls() {
             orders.push_back(calls_[i].order);
         }
         for (std::uint64_t order : orders) {
-            auto it = std::find_if(calls_.begin(), calls_.end(), [&](const RepeatingCall& c) { return c.order == order; });
+            auto it =
+                std::find_if(calls_.begin(), calls_.end(), [&](const RepeatingCall& c) { return c.order == order; });
             if (it == calls_.end() || it->cancelled) {
                 continue;
             }

@@ -67,12 +67,12 @@ public:
     Camera& camera() { return camera_; }
 
     // Frame phases, called by the engine in this order.
-    void startPending();                  ///< creation handlers of components made before this frame
-    void runEarlyUpdates();               ///< pointer dispatch of components that asked for it
+    void startPending();    ///< creation handlers of components made before this frame
+    void runEarlyUpdates(); ///< pointer dispatch of components that asked for it
     void runDueRepeatingCalls();
     void runUpdates();
-    void resumeRoutines(Wake phase);      ///< NextFrame also resumes timed waits that are due
-    void sweep();                         ///< removes destroyed objects
+    void resumeRoutines(Wake phase); ///< NextFrame also resumes timed waits that are due
+    void sweep();                    ///< removes destroyed objects
     /// Destroys every non-persistent object at once (between frames).
     void unloadNonPersistent();
 
@@ -140,7 +140,11 @@ private:
 inline GameObject& instantiate(const ObjectTemplate& t, Transform* parent = nullptr) {
     return Scene::current().instantiate(t, parent);
 }
-inline void destroy(GameObject& object) { Scene::current().destroy(object); }
-inline GameObject* findWithTag(const std::string& tag) { return Scene::current().findWithTag(tag); }
+inline void destroy(GameObject& object) {
+    Scene::current().destroy(object);
+}
+inline GameObject* findWithTag(const std::string& tag) {
+    return Scene::current().findWithTag(tag);
+}
 
 } // namespace engine

@@ -20,11 +20,11 @@ struct Sprite {
 
 /// Procedural pictures for the game's shapes, made once and shared.
 namespace shapes {
-Sprite disc();       ///< white filled disc with a soft edge
-Sprite ring();       ///< white ring, for hover markers
-Sprite dart();       ///< pointed projectile, facing +x
-Sprite diamond();    ///< rhombus projectile, facing +x
-Sprite roundShot();  ///< small filled disc projectile
+Sprite disc();      ///< white filled disc with a soft edge
+Sprite ring();      ///< white ring, for hover markers
+Sprite dart();      ///< pointed projectile, facing +x
+Sprite diamond();   ///< rhombus projectile, facing +x
+Sprite roundShot(); ///< small filled disc projectile
 } // namespace shapes
 
 } // namespace engine

@@ -44,11 +44,11 @@ public:
     Affine localMatrix() const;
     Affine worldMatrix() const;
 
-    Vec3 position() const;              ///< world position
-    void setPosition(Vec3 world);       ///< keeps the parent, changes localPosition
-    float rotation() const;             ///< world rotation about z, degrees
+    Vec3 position() const;        ///< world position
+    void setPosition(Vec3 world); ///< keeps the parent, changes localPosition
+    float rotation() const;       ///< world rotation about z, degrees
     void setRotation(float worldDegrees);
-    Vec3 lossyScale() const;            ///< world scale, shear dropped
+    Vec3 lossyScale() const; ///< world scale, shear dropped
 
     Vec3 transformPoint(Vec3 local) const { return worldMatrix().apply(local); }
     Vec3 inverseTransformPoint(Vec3 world) const { return worldMatrix().inverse().apply(world); }

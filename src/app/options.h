@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// What the command line asked for.
+struct Options {
+    bool headless = false;
+    bool render = true;
+    std::optional<double> fixedDt; ///< seconds per frame; headless runs default to 0.02
+    std::optional<std::uint32_t> seed;
+    std::filesystem::path dataDir; ///< empty: the platform default
+    std::string scene = "ChooseCountry";
+    bool sceneGiven = false;
+    std::optional<std::uint64_t> frames;
+    std::string screenshot;
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; ///< one line naming the bad option or value; empty when the line was good
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+/// $XDG_DATA_HOME/flagfall, else ~/.local/share/flagfall, else ./flagfall-data.
+std::filesystem::path defaultDataDir();
+
+} // namespace app

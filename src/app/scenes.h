@@ -1,0 +1,7 @@
+#pragma once
+
+namespace app {
+
+void registerDemoScene();
+
+} // namespace app

@@ -1,0 +1,69 @@
+#include "engine/sprite.h"
+#include "engine/texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace engine::shapes {
+
+namespace {
+
+/// A white picture whose alpha is `coverage(x, y)` over the unit square (-1..1), sampled 4× per pixel.
+Sprite make(int size, const std::function<float(float, float)>& coverage) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float sum = 0;
+            for (int s = 0; s < 4; ++s) {
+                float fx = (static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(s % 2)) / size * 2 - 1;
+                float fy = 1 - (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)) / size * 2;
+                sum += std::clamp(coverage(fx, fy), 0.0f, 1.0f);
+            }
+            int a = static_cast<int>(std::lround(sum / 4 * 255));
+            pixels[static_cast<std::size_t>(y) * size + x] = 0xffffff00u | static_cast<std::uint32_t>(a);
+        }
+    }
+    return Sprite{Texture::fromPixels(size, size, std::move(pixels))};
+}
+
+float edge(float distanceInside, float softness) {
+    return std::clamp(distanceInside / softness, 0.0f, 1.0f);
+}
+
+} // namespace
+
+Sprite disc() {
+    static Sprite s = make(128, [](float x, float y) { return edge(1 - std::hypot(x, y), 0.03f); });
+    return s;
+}
+
+Sprite ring() {
+    static Sprite s = make(128, [](float x, float y) {
+        float r = std::hypot(x, y);
+        return std::min(edge(1 - r, 0.03f), edge(r - 0.82f, 0.03f));
+    });
+    return s;
+}
+
+Sprite dart() {
+    // Points along +x: a slim arrowhead with a notched tail.
+    static Sprite s = make(64, [](float x, float y) {
+        float half = (1 - x) * 0.45f; // widest at the tail
+        float notch = x < -0.6f ? std::abs(y) - (x + 1) * 1.2f : 1.0f;
+        return std::min(edge(half - std::abs(y), 0.05f), edge(notch, 0.05f));
+    });
+    return s;
+}
+
+Sprite diamond() {
+    static Sprite s = make(64, [](float x, float y) { return edge(1 - (std::abs(x) + std::abs(y) * 2.2f), 0.05f); });
+    return s;
+}
+
+Sprite roundShot() {
+    static Sprite s = make(64, [](float x, float y) { return edge(0.7f - std::hypot(x, y), 0.05f); });
+    return s;
+}
+
+} // namespace engine::shapes

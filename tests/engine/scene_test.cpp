@@ -1,0 +1,296 @@
+#include "engine/colliders.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+/// A headless engine with no picture, stepping 50 frames per second.
+struct Headless {
+    Engine engine{EngineConfig{.headless = true, .render = false, .fixedDt = 0.02}};
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.frame();
+        }
+    }
+};
+
+struct Counter : Component {
+    int* updates;
+    explicit Counter(int* u) : updates(u) {}
+    void update() override { ++*updates; }
+};
+
+struct Recorder : Component {
+    std::vector<double> calls;
+    void awake() override { invokeRepeating("tick", &Recorder::tick, 1.0f, 0.6f); }
+    void tick() { calls.push_back(Time::timePrecise()); }
+};
+
+} // namespace
+
+TEST(Scene, HandleIsNullOnceTheObjectIsSwept) {
+    Headless h;
+    GameObject& g = Scene::current().create("thing");
+    Ref<GameObject> ref(g);
+    auto& counter = g.addComponent<Counter>(new int(0));
+    Ref<Counter> componentRef(counter);
+    h.frames(1);
+    ASSERT_TRUE(ref);
+    destroy(g);
+    EXPECT_TRUE(ref) << "destroy takes effect at the end of the frame";
+    delete counter.updates;
+    h.frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(componentRef);
+    // A new object in the same slot does not revive the old handle.
+    Scene::current().create("other");
+    EXPECT_FALSE(ref);
+}
+
+TEST(Scene, ObjectsMadeDuringUpdateStartNextFrameAndDestroyedOnesStopAfterTheFrame) {
+    Headless h;
+    int spawnedUpdates = 0;
+    int victimUpdates = 0;
+    GameObject& victim = Scene::current().create("victim");
+    victim.addComponent<Counter>(&victimUpdates);
+
+    struct Spawner : Component {
+        int* spawnedUpdates;
+        GameObject* victim;
+        bool done = false;
+        void update() override {
+            if (done) {
+                return;
+            }
+            done = true;
+            Scene::current().create("spawned").addComponent<Counter>(spawnedUpdates);
+            destroy(*victim);
+        }
+    };
+    auto& spawner = Scene::current().create("spawner").addComponent<Spawner>();
+    spawner.spawnedUpdates = &spawnedUpdates;
+    spawner.victim = &victim;
+
+    h.frames(1);
+    EXPECT_EQ(spawnedUpdates, 0) << "a new object starts on the next frame";
+    EXPECT_EQ(victimUpdates, 1) << "the victim was made first, so it updated before being destroyed";
+    h.frames(2);
+    EXPECT_EQ(spawnedUpdates, 2);
+    EXPECT_EQ(victimUpdates, 1);
+    EXPECT_EQ(Scene::current().find("victim"), nullptr);
+}
+
+TEST(Scene, RepeatingCallFirstAfterItsDelayThenEveryPeriod) {
+    Headless h;
+    auto& r = Scene::current().create("r").addComponent<Recorder>();
+    h.frames(1); // creation handler runs at t = 0
+    h.frames(200);
+    ASSERT_GE(r.calls.size(), 4u);
+    EXPECT_NEAR(r.calls[0], 1.0, 1e-9);
+    for (std::size_t i = 1; i < r.calls.size(); ++i) {
+        EXPECT_NEAR(r.calls[i] - r.calls[i - 1], 0.6, 1e-9) << "call " << i;
+    }
+}
+
+TEST(Scene, RepeatingCallNeverFiresAfterItsComponentIsDestroyed) {
+    Headless h;
+    struct Ticker : Component {
+        int* fired;
+        void awake() override { invokeRepeating("tick", &Ticker::tick, 1.0f, 0.6f); }
+        void tick() { ++*fired; }
+    };
+    struct Assassin : Component {
+        GameObject* victim;
+        void awake() override { invokeRepeating("strike", &Assassin::strike, 1.0f, 100.0f); }
+        void strike() { destroy(*victim); }
+    };
+    int fired = 0;
+    GameObject& victim = Scene::current().create("victim");
+    // The assassin's call is registered first, so at t = 1.0 it runs before the victim's call of the same time.
+    auto& assassin = Scene::current().create("assassin").addComponent<Assassin>();
+    assassin.victim = &victim;
+    victim.addComponent<Ticker>().fired = &fired;
+    h.frames(300);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(Scene::current().find("victim"), nullptr);
+}
+
+TEST(Scene, CancelInvokeStopsOneCallByName) {
+    Headless h;
+    auto& r = Scene::current().create("r").addComponent<Recorder>();
+    h.frames(1);
+    EXPECT_TRUE(r.isInvoking("tick"));
+    r.cancelInvoke("tick");
+    h.frames(100);
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_FALSE(r.isInvoking("tick"));
+}
+
+namespace {
+struct Waiter : Component {
+    std::vector<std::pair<std::string, std::uint64_t>> log;
+    Routine run() {
+        log.push_back({"start", Time::frameCount()});
+        co_await nextFrame();
+        log.push_back({"next", Time::frameCount()});
+        co_await seconds(0.1);
+        log.push_back({"delay", Time::frameCount()});
+        co_await endOfFrame();
+        log.push_back({"end", Time::frameCount()});
+    }
+    void awake() override { startRoutine(run()); }
+};
+} // namespace
+
+TEST(Scene, RoutinesResumeNextFrameAfterADelayAndAtEndOfFrame) {
+    Headless h;
+    auto& w = Scene::current().create("w").addComponent<Waiter>();
+    h.frames(12);
+    ASSERT_EQ(w.log.size(), 4u);
+    EXPECT_EQ(w.log[0].second, 0u);
+    EXPECT_EQ(w.log[1].second, 0u) << "resumed in the same frame's next-frame phase: it started in update";
+    EXPECT_EQ(w.log[2].second, 5u) << "0.1 s at 50 frames per second";
+    EXPECT_EQ(w.log[3].second, 5u);
+}
+
+TEST(Scene, RoutineDiesWithItsComponent) {
+    Headless h;
+    GameObject& g = Scene::current().create("w");
+    auto& w = g.addComponent<Waiter>();
+    h.frames(1);
+    auto& log = w.log;
+    ASSERT_EQ(log.size(), 2u);
+    destroy(g);
+    h.frames(20); // would crash or write freed memory if the routine outlived its component
+    EXPECT_EQ(Scene::current().objectCount(), 0u);
+}
+
+TEST(Scene, LookupsFollowHierarchyOrderAndSkipInactiveUnlessAsked) {
+    Headless h;
+    Scene& s = Scene::current();
+    GameObject& root = s.create("root");
+    GameObject& a = s.create("a", &root.transform());
+    GameObject& a1 = s.create("a1", &a.transform());
+    GameObject& b = s.create("b", &root.transform());
+    int u = 0;
+    auto& ca1 = a1.addComponent<Counter>(&u);
+    auto& cb = b.addComponent<Counter>(&u);
+    auto& ca = a.addComponent<Counter>(&u);
+    a.setActive(false);
+
+    EXPECT_EQ(root.getComponentInChildren<Counter>(), &cb);
+    EXPECT_EQ(root.getComponentInChildren<Counter>(true), &ca);
+    auto all = root.getComponentsInChildren<Counter>(true);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], &ca);
+    EXPECT_EQ(all[1], &ca1);
+    EXPECT_EQ(all[2], &cb);
+    EXPECT_EQ(root.getComponentsInChildren<Counter>().size(), 1u);
+    EXPECT_EQ(root.transform().child(1), &b.transform());
+
+    a.tag = "Panel";
+    EXPECT_EQ(s.findWithTag("Panel"), nullptr) << "inactive objects are not found by tag";
+    a.setActive(true);
+    EXPECT_EQ(s.findWithTag("Panel"), &a);
+}
+
+TEST(Scene, LoadTakesEffectAfterTheFrameAndKeepsPersistentObjects) {
+    Headless h;
+    int builds = 0;
+    SceneManager::registerScene("One", [&] {
+        Scene::current().create("fromOne");
+        ++builds;
+    });
+    SceneManager::registerScene("Two", [&] {
+        Scene::current().create("fromTwo");
+        ++builds;
+    });
+    SceneManager::loadScene("One");
+    h.frames(1);
+    GameObject* keeper = &Scene::current().create("keeper");
+    keeper->persistent = true;
+    GameObject& child = Scene::current().create("keeperChild", &keeper->transform());
+    Ref<GameObject> childRef(child);
+
+    struct Loader : Component {
+        bool* sawOneAfterAsking;
+        void update() override {
+            SceneManager::loadScene("Two");
+            *sawOneAfterAsking = Scene::current().find("fromOne") != nullptr;
+        }
+    };
+    bool sawOne = false;
+    Scene::current().create("loader").addComponent<Loader>().sawOneAfterAsking = &sawOne;
+    h.frames(1); // asks for the load; it happens at the end of this frame
+    EXPECT_TRUE(sawOne) << "the old scene stays for the rest of the frame";
+    EXPECT_EQ(SceneManager::activeScene(), "Two");
+    EXPECT_EQ(Scene::current().find("fromOne"), nullptr);
+    EXPECT_NE(Scene::current().find("fromTwo"), nullptr);
+    EXPECT_NE(Scene::current().find("keeper"), nullptr);
+    EXPECT_TRUE(childRef) << "children of a persistent object go with it";
+    SceneManager::clearRegistry();
+}
+
+namespace {
+struct ContactLog : Component {
+    std::vector<std::string>* log;
+    void onTriggerEnter(GameObject& other) override { log->push_back(gameObject().name + "<" + other.name); }
+};
+} // namespace
+
+TEST(Scene, TriggerPairReportedOnceToBothSides) {
+    Headless h;
+    std::vector<std::string> log;
+    auto make = [&](const std::string& name, float x) -> GameObject& {
+        GameObject& g = Scene::current().create(name);
+        g.transform().localPosition = {x, 0, 0};
+        g.addComponent<CircleTrigger>().radius = 0.5f;
+        g.addComponent<ContactLog>().log = &log;
+        return g;
+    };
+    GameObject& a = make("a", 0);
+    GameObject& b = make("b", 3);
+    h.frames(2);
+    EXPECT_TRUE(log.empty());
+    b.transform().localPosition = {0.9f, 0, 0};
+    h.frames(1);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "a<b");
+    EXPECT_EQ(log[1], "b<a");
+    h.frames(5);
+    EXPECT_EQ(log.size(), 2u) << "no second report while they still overlap";
+    b.transform().localPosition = {3, 0, 0};
+    h.frames(1);
+    b.transform().localPosition = {0.5f, 0, 0};
+    h.frames(1);
+    EXPECT_EQ(log.size(), 4u) << "a new overlap after separating is a new entry";
+    (void)a;
+}
+
+TEST(Scene, DestroyedObjectTakesPartInNoFurtherContact) {
+    Headless h;
+    std::vector<std::string> log;
+    struct Killer : Component {
+        std::vector<std::string>* log;
+        void onTriggerEnter(GameObject& other) override {
+            log->push_back(gameObject().name + "<" + other.name);
+            destroy(gameObject());
+        }
+    };
+    for (auto [name, x] : {std::pair{"a", 0.0f}, {"b", 0.5f}, {"c", -0.5f}}) {
+        GameObject& g = Scene::current().create(name);
+        g.transform().localPosition = {x, 0, 0};
+        g.addComponent<CircleTrigger>().radius = 0.3f;
+        g.addComponent<Killer>().log = &log;
+    }
+    h.frames(2);
+    // a touches b and c; b and c do not touch. The first pair (a, b) destroys both, so c survives.
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "a<b");
+    EXPECT_EQ(log[1], "b<a");
+    EXPECT_NE(Scene::current().find("c"), nullptr);
+}
