@@ -50,7 +50,10 @@ void appendRegion(std::vector<engine::Vertex>& out, const Region& region, const 
         engine::Vec2 uv{0, 0};
         if (uvBounds && uvBounds->width > 0 && uvBounds->height > 0) {
             // Texture rows run from the north edge down.
-            uv = {(p.x - uvBounds->x) / uvBounds->width, 1 - (p.y - uvBounds->y) / uvBounds->height};
+            // Clamped: the software rasterizer drops a whole batch when a coordinate strays outside 0..1 by
+            // a rounding error.
+            uv = {std::clamp((p.x - uvBounds->x) / uvBounds->width, 0.0f, 1.0f),
+                  std::clamp(1 - (p.y - uvBounds->y) / uvBounds->height, 0.0f, 1.0f)};
         }
         out.push_back({toScreen(p), uv, color});
     }
