@@ -33,6 +33,7 @@ Renderer::Renderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* rende
         [](void* self, SDL_Texture* texture) { static_cast<Renderer*>(self)->forgetDeviceTexture(texture); }, this);
     batch_.reserve(6 * 1024);
     refreshSize();
+    updateVisible();
 }
 
 Renderer::~Renderer() {
@@ -145,6 +146,8 @@ void Renderer::beginFrame(Color clearColor) {
     pictureReady_ = false;
     drawCalls_ = 0;
     triangles_ = 0;
+    culled_ = 0;
+    updateVisible();
     clear(clearColor);
 }
 
@@ -254,26 +257,23 @@ void Renderer::drawQuad(Vec2 center, Vec2 size, float radians, const Texture* te
             return;
         }
     }
-    useTexture(device);
     const float hx = size.x * 0.5f;
     const float hy = size.y * 0.5f;
-    Vec2 corners[4];
-    if (radians == 0.0f) {
-        corners[0] = {center.x - hx, center.y - hy};
-        corners[1] = {center.x + hx, center.y - hy};
-        corners[2] = {center.x + hx, center.y + hy};
-        corners[3] = {center.x - hx, center.y + hy};
-    } else {
-        const float c = std::cos(radians);
-        const float s = std::sin(radians);
-        // Half-axes of the turned rectangle: +x becomes (c, s), +y becomes (-s, c).
-        const Vec2 ax{c * hx, s * hx};
-        const Vec2 ay{-s * hy, c * hy};
-        corners[0] = center - ax - ay;
-        corners[1] = center + ax - ay;
-        corners[2] = center + ax + ay;
-        corners[3] = center - ax + ay;
+    const float c = radians == 0.0f ? 1.0f : std::cos(radians);
+    const float s = radians == 0.0f ? 0.0f : std::sin(radians);
+    // Quads wholly outside the drawable area never reach SDL, whose per-triangle cost is the larger one.
+    const float extentX = std::abs(c * hx) + std::abs(s * hy);
+    const float extentY = std::abs(s * hx) + std::abs(c * hy);
+    if (center.x + extentX < visible_.left || center.x - extentX > visible_.right ||
+        center.y + extentY < visible_.top || center.y - extentY > visible_.bottom) {
+        ++culled_;
+        return;
     }
+    useTexture(device);
+    // Half-axes of the turned rectangle: +x becomes (c, s), +y becomes (-s, c).
+    const Vec2 ax{c * hx, s * hx};
+    const Vec2 ay{-s * hy, c * hy};
+    const Vec2 corners[4] = {center - ax - ay, center + ax - ay, center + ax + ay, center - ax + ay};
     pushQuad(corners, uvMin, uvMax, tint);
 }
 
@@ -402,6 +402,18 @@ void Renderer::setTarget(Texture* target) {
         target = nullptr;
     }
     target_ = target;
+    updateVisible();
+}
+
+void Renderer::updateVisible() {
+    float w = static_cast<float>(target_ ? target_->width_ : width_);
+    float h = static_cast<float>(target_ ? target_->height_ : height_);
+    visible_ = {0, 0, w, h};
+    if (clip_) {
+        visible_ = {std::max(0.0f, static_cast<float>(clip_->x)), std::max(0.0f, static_cast<float>(clip_->y)),
+                    std::min(w, static_cast<float>(clip_->x + clip_->w)),
+                    std::min(h, static_cast<float>(clip_->y + clip_->h))};
+    }
 }
 
 void Renderer::setClip(std::optional<PixelRect> clip) {
@@ -412,6 +424,8 @@ void Renderer::setClip(std::optional<PixelRect> clip) {
     } else {
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
+    clip_ = clip;
+    updateVisible();
 }
 
 } // namespace engine

@@ -115,6 +115,8 @@ public:
     int drawCalls() const { return drawCalls_; }
     /// Triangles drawn since beginFrame.
     int triangles() const { return triangles_; }
+    /// Quads skipped since beginFrame because they lay wholly outside the target (or its clip).
+    int culled() const { return culled_; }
 
 private:
     friend class Texture;
@@ -126,6 +128,7 @@ private:
     void flush();
     void forgetDeviceTexture(SDL_Texture* texture);
     void refreshSize();
+    void updateVisible();
 
     std::uint64_t id_;
     SDL_Window* window_;
@@ -138,7 +141,12 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     std::vector<std::uint32_t> uploadScratch_;
     Texture* target_ = nullptr;
+    std::optional<PixelRect> clip_;
+    struct {
+        float left, top, right, bottom;
+    } visible_{0, 0, 0, 0}; // drawable area of the current target, in its pixels
     bool pictureReady_ = false;
+    int culled_ = 0;
     int drawCalls_ = 0;
     int triangles_ = 0;
 };

@@ -135,6 +135,33 @@ TEST_F(HeadlessRenderer, SameTextureDrawsBatchIntoOneCall) {
     EXPECT_EQ(renderer->triangles(), 2004);
 }
 
+TEST_F(HeadlessRenderer, OnlyQuadsWhollyOutsideAreCulled) {
+    const struct {
+        Vec2 center;
+        float radians;
+        bool drawn;
+    } cases[] = {
+        {{32, 24}, 0, true},     {{-9, 24}, 0, true}, // reaches 1 px into the left edge
+        {{-12, 24}, 0, false},   {{32, -200}, 0, false},
+        {{80, 60}, 0.7f, false}, {{66, 50}, 0.7f, true}, // turned corner pokes into the bottom-right
+    };
+    auto texture = Texture::solid(2, 2, Color{});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.center.x << "," << c.center.y);
+        renderer->beginFrame(kClear);
+        renderer->drawQuad(c.center, {20, 8}, c.radians, texture.get());
+        renderer->endFrame();
+        EXPECT_EQ(renderer->triangles(), c.drawn ? 2 : 0);
+        EXPECT_EQ(renderer->culled(), c.drawn ? 0 : 1);
+    }
+    // The clip narrows the drawable area too.
+    renderer->beginFrame(kClear);
+    renderer->setClip(PixelRect{0, 0, 16, 16});
+    renderer->drawQuad({40, 40}, {4, 4}, 0, nullptr);
+    renderer->endFrame();
+    EXPECT_EQ(renderer->culled(), 1);
+}
+
 TEST_F(HeadlessRenderer, TextureDroppedWhileBatchedIsDrawnBeforeItGoes) {
     renderer->beginFrame(kClear);
     {
