@@ -312,11 +312,12 @@ function loadProvinces(country, usedIds) {
     const simplified = topojsonSimplify.simplify(topojsonSimplify.presimplify(topology), kProvinceSimplifyArea);
     const object = simplified.objects[keys[0]];
     const result = [];
+    let unnamed = 0;
     for (const geometry of object.geometries) {
         const name = geometry.properties && geometry.properties.name;
         const props = (propsByName.get(name) || []).shift() || {};
         if (!name || /\+99/.test(props.adm1_code || "")) {
-            log(`${country.name}: unnamed province fragment (id ${geometry.id}) dropped`);
+            ++unnamed;
             continue;
         }
         const what = `${country.name} / ${name}`;
@@ -338,6 +339,7 @@ function loadProvinces(country, usedIds) {
             continue;
         }
         let id = Number.isInteger(props.diss_me) && props.diss_me > 0 ? props.diss_me : null;
+        if (id !== null && id >= kDerivedIdBase) fail(`${what}: id ${id} lies in the range of derived ids`);
         if (id === null) {
             id = derivedId(country.alpha3 || country.provinceFile, String(geometry.id || ""));
             if (id === null) fail(`${what}: no integer id and none can be derived from "${geometry.id}"`);
@@ -348,6 +350,7 @@ function loadProvinces(country, usedIds) {
         const centre = hasLabel ? [Math.fround(props.longitude / 360), Math.fround(props.latitude / 180)] : insidePoint(regions[0]);
         result.push({ id, name, centre, regions });
     }
+    if (unnamed) log(`${country.name}: ${unnamed} unnamed province fragment(s) dropped`);
     result.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : a.id - b.id));
     return result;
 }
