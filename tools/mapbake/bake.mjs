@@ -250,7 +250,8 @@ function loadCountries(ids) {
         const name = ids.renames[sourceName] || sourceName;
         let alpha3 = feature.id;
         let geometryId = feature.id;
-        let provinceFile = String(feature.id).toLowerCase();
+        // Natural Earth files a few admin-1 sets under its own codes (South Sudan "sds", Western Sahara "sah").
+        let provinceFile = (ids.provinceFiles || {})[feature.id] || String(feature.id).toLowerCase();
         if (!/^[A-Z]{3}$/.test(String(feature.id))) {
             const entry = ids.withoutAlpha3[sourceName];
             if (!entry) fail(`${sourceName}: world.json id ${feature.id} is no alpha-3 code and country_ids.json has no entry`);
