@@ -38,7 +38,9 @@ MapView::Frame MapView::frame(float aspect) const {
     f.center = focus;
     if (window && isValidRect(*window)) {
         const PlaneRect& w = *window;
-        f.viewHeight = std::min({f.viewHeight, w.height * kMapHeight, w.width * kMapWidth / aspect});
+        // At most the height at which the whole window is in view: a zoom wider than the window shows all of it.
+        float wholeWindow = std::max(w.height * kMapHeight, w.width * kMapWidth / aspect);
+        f.viewHeight = std::min(f.viewHeight, wholeWindow);
         float halfWidth = f.viewHeight * aspect * 0.5f / kMapWidth;
         float halfHeight = f.viewHeight * 0.5f / kMapHeight;
         f.center.x = confine(focus.x, w.x, w.x + w.width, halfWidth);

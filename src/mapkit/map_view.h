@@ -10,10 +10,11 @@ namespace mapkit {
 /// focus point, all in the local plane. frame() turns them into a camera centre and height for a viewport.
 ///
 /// Window and zoom combine like this: the zoom asks for a view height of zoom × the fitted height (the height at
-/// which the whole map fits the viewport); the window then caps the view so that it stays inside the window in
-/// both width and height, and the view is moved, as little as needed, to lie inside it. Setting a window centres
-/// the focus on it. So a window alone shows as much of itself as fits (its full height, for the level windows at
-/// 16:9), and a zoom smaller than that shows a part of it. With no window set the view is not confined.
+/// which the whole map fits the viewport), capped at the height that shows the whole window, so the window's area
+/// is always in view. Along each axis where the view is smaller than the window it is moved, as little as needed,
+/// to stay inside the window; along an axis where it is larger it is centred on the window. Setting a window
+/// centres the focus on it. So a level window with its level zoom shows exactly the window's height (at 16:9), and
+/// a window set while zoomed out shows the whole window.
 struct MapView {
     static constexpr float kMapWidth = 200; ///< world units of the whole plane at the map's scale
     static constexpr float kMapHeight = 100;

@@ -157,7 +157,8 @@ public:
 
     // --- Camera ----------------------------------------------------------------------------------------------
 
-    /// Confines the view to `window` (local plane) and centres it there; the same window again changes nothing.
+    /// Frames the view on `window` (local plane; see MapView for how it combines with the zoom) and centres it
+    /// there; the same window again changes nothing.
     /// A rectangle with no area is refused with a log line.
     void setViewingWindow(PlaneRect window);
     /// The window in force; the whole plane when none was set.

@@ -32,33 +32,41 @@ TEST(MapView, LevelZoomShowsExactlyTheWindowHeightAndStaysInside) {
     EXPECT_LE(frame.center.x + halfWidth, 0.08f + 1e-6f);
 }
 
-TEST(MapView, TheWindowCapsAZoomThatWouldShowMoreThanIt) {
+TEST(MapView, AZoomWiderThanTheWindowShowsTheWholeWindowAndNoMore) {
     struct Case {
         const char* what;
         float aspect;
         float zoom;
         float expectedHeight;
     };
+    // The window is 8.8 × 4.4 world units.
     const Case cases[] = {
-        {"wide screen: the window's height binds", kWide, 1.0f, 4.4f},
-        {"portrait screen: still the height", 0.5f, 1.0f, 4.4f},
-        {"ultra-wide screen: the window's width binds", 4.0f, 1.0f, 8.8f / 4.0f},
+        {"wide screen: the window's width decides", kWide, 1.0f, 8.8f / kWide},
+        {"portrait screen: the width decides", 0.5f, 1.0f, 8.8f / 0.5f},
+        {"ultra-wide screen: the height decides", 4.0f, 1.0f, 4.4f},
         {"a closer zoom is kept", kWide, 0.02f, 0.02f * 112.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MapView view;
-        view.window = PlaneRect{0.03f, 0.22f, 0.044f, 0.044f}; // 8.8 × 4.4 world units
-        view.focus = {0.052f, 0.242f};
+        view.window = PlaneRect{0.03f, 0.22f, 0.044f, 0.044f};
+        view.focus = {0.06f, 0.23f}; // off-centre: pulled inside, or centred where the view is the larger
         view.zoom = c.zoom;
         auto frame = view.frame(c.aspect);
         EXPECT_NEAR(frame.viewHeight, c.expectedHeight, 1e-3f);
         float halfWidth = frame.viewHeight * c.aspect / 2 / 200;
         float halfHeight = frame.viewHeight / 2 / 100;
-        EXPECT_GE(frame.center.x - halfWidth, 0.03f - 1e-5f);
-        EXPECT_LE(frame.center.x + halfWidth, 0.074f + 1e-5f);
-        EXPECT_GE(frame.center.y - halfHeight, 0.22f - 1e-5f);
-        EXPECT_LE(frame.center.y + halfHeight, 0.264f + 1e-5f);
+        // Along each axis the view lies inside the window or holds all of it, centred.
+        auto check = [](float centre, float half, float low, float high) {
+            if (2 * half <= high - low + 1e-6f) {
+                EXPECT_GE(centre - half, low - 1e-5f);
+                EXPECT_LE(centre + half, high + 1e-5f);
+            } else {
+                EXPECT_NEAR(centre, (low + high) / 2, 1e-6f);
+            }
+        };
+        check(frame.center.x, halfWidth, 0.03f, 0.074f);
+        check(frame.center.y, halfHeight, 0.22f, 0.264f);
     }
 }
 

@@ -145,7 +145,7 @@ TEST_F(WorldMapTest, TheViewingWindowDrivesTheSceneCamera) {
     // A new window re-centres; the one in force again changes nothing.
     map.setViewingWindow({0.03f, 0.22f, 0.044f, 0.044f});
     EXPECT_FLOAT_EQ(map.zoomLevel(), 0.1244445f);
-    EXPECT_NEAR(scene.camera().viewHeight, 4.4f, 1e-3f); // capped by the window
+    EXPECT_NEAR(scene.camera().viewHeight, 8.8f * 9 / 16, 1e-3f); // capped: the whole window is in view
     EXPECT_NEAR(scene.camera().center.x, 0.052f * 200, 1e-3f);
     map.setViewingWindow({0.03f, 0.22f, 0.044f, 0.044f});
     EXPECT_NEAR(scene.camera().center.x, 0.052f * 200, 1e-3f);
@@ -161,12 +161,12 @@ TEST_F(WorldMapTest, TheViewingWindowDrivesTheSceneCamera) {
 TEST_F(WorldMapTest, TheViewFollowsAResizedWindow) {
     map.setViewingWindow({-0.06f, 0.19f, 0.14f, 0.14f});
     map.setZoomLevel(1);
-    scene.camera().setViewport(400, 800); // portrait: 28 wide at most → 56 high, capped by the window's 14
+    scene.camera().setViewport(400, 800); // portrait: the window's 28 units of width need 56 of height
+    frame();
+    EXPECT_NEAR(scene.camera().viewHeight, 56.0f, 1e-3f);
+    scene.camera().setViewport(2000, 200); // 10:1: the window's height decides
     frame();
     EXPECT_NEAR(scene.camera().viewHeight, 14.0f, 1e-3f);
-    scene.camera().setViewport(2000, 200); // 10:1 → the window's width binds: 28 / 10
-    frame();
-    EXPECT_NEAR(scene.camera().viewHeight, 2.8f, 1e-3f);
     scene.camera().setViewport(1280, 720);
 }
 
