@@ -1,0 +1,23 @@
+#include "presentation/country_decorator.h"
+
+#include "engine/game_object.h"
+#include "mapkit/world_map.h"
+#include "presentation/flag_texture.h"
+
+namespace game {
+
+CountryDecorator::CountryDecorator(mapkit::WorldMap* map, const mapkit::Country* country) {
+    this->map = map;
+    this->country = country;
+}
+
+void CountryDecorator::toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap || !physicalLocationDecorator.country) {
+        return;
+    }
+    int index = worldMap->getCountryIndex(physicalLocationDecorator.country);
+    worldMap->setCountrySurface(index, true, color, loadFlagTexture(country), true);
+}
+
+} // namespace game

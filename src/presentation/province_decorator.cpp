@@ -1,0 +1,25 @@
+#include "presentation/province_decorator.h"
+
+#include "engine/game_object.h"
+#include "mapkit/world_map.h"
+#include "presentation/flag_texture.h"
+
+namespace game {
+
+ProvinceDecorator::ProvinceDecorator(mapkit::WorldMap* map, const mapkit::Province* province,
+                                     const mapkit::Country* country) {
+    this->map = map;
+    this->province = province;
+    this->country = country;
+}
+
+void ProvinceDecorator::toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap || !physicalLocationDecorator.province) {
+        return;
+    }
+    int index = worldMap->getProvinceIndex(physicalLocationDecorator.province);
+    worldMap->setProvinceSurface(index, true, color, loadFlagTexture(country), false);
+}
+
+} // namespace game
