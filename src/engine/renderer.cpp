@@ -19,6 +19,11 @@ SDL_Color toBytes(Color c) {
     return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
+// SDL refuses a whole textured batch when one coordinate strays outside 0..1 (NaN included).
+float unit(float v) {
+    return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
+}
+
 // Device textures hold ARGB8888: every SDL render driver takes it, and the software one blends it fastest.
 constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
 
@@ -202,7 +207,12 @@ void Renderer::flush() {
     if (batch_.empty()) {
         return;
     }
-    SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    if (SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0) != 0 &&
+        !geometryFailureLogged_) {
+        geometryFailureLogged_ = true;
+        log::warn(std::string("renderer: SDL dropped a batch of ") + std::to_string(batch_.size() / 3) +
+                  " triangles: " + SDL_GetError());
+    }
     ++drawCalls_;
     batch_.clear();
 }
@@ -233,13 +243,15 @@ void Renderer::drawTriangles(std::span<const Vertex> vertices, const Texture* te
     useTexture(device);
     for (std::size_t i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
-        batch_.push_back(SDL_Vertex{{v.position.x, v.position.y}, toBytes(v.color), {v.uv.x, v.uv.y}});
+        batch_.push_back(SDL_Vertex{{v.position.x, v.position.y}, toBytes(v.color), {unit(v.uv.x), unit(v.uv.y)}});
     }
     triangles_ += static_cast<int>(count / 3);
 }
 
 void Renderer::pushQuad(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color tint) {
     const SDL_Color c = toBytes(tint);
+    uvMin = {unit(uvMin.x), unit(uvMin.y)};
+    uvMax = {unit(uvMax.x), unit(uvMax.y)};
     const SDL_Vertex a{{corners[0].x, corners[0].y}, c, {uvMin.x, uvMin.y}};
     const SDL_Vertex b{{corners[1].x, corners[1].y}, c, {uvMax.x, uvMin.y}};
     const SDL_Vertex d{{corners[2].x, corners[2].y}, c, {uvMax.x, uvMax.y}};

@@ -72,7 +72,8 @@ public:
     /// Clears the current target (screen or render target) to `color`, clip ignored.
     void clear(Color color);
     /// Draws triangles, three vertices each (a trailing partial triangle is ignored). `texture` nullptr: plain
-    /// colour. Consecutive calls with the same texture are batched.
+    /// colour. Texture coordinates are clamped to 0..1 (no wrapping). Consecutive calls with the same texture are
+    /// batched.
     void drawTriangles(std::span<const Vertex> vertices, const Texture* texture);
     /// A rectangle of `size` pixels centred on `center`, turned by `radians` (positive turns +x towards +y,
     /// i.e. clockwise on screen), showing the part uvMin..uvMax of `texture` tinted by `tint`.
@@ -146,6 +147,7 @@ private:
         float left, top, right, bottom;
     } visible_{0, 0, 0, 0}; // drawable area of the current target, in its pixels
     bool pictureReady_ = false;
+    bool geometryFailureLogged_ = false;
     int culled_ = 0;
     int drawCalls_ = 0;
     int triangles_ = 0;

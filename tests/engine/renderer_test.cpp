@@ -109,6 +109,23 @@ TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
     }
 }
 
+TEST_F(HeadlessRenderer, StrayTextureCoordinatesDoNotDropTheBatch) {
+    auto texture = Texture::solid(4, 4, Color{0, 1, 0, 1});
+    const Color white{};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vertex stray[] = {{{40, 30}, {1.5f, -0.2f}, white}, {{60, 30}, {nan, 1}, white}, {{40, 46}, {0, 1}, white}};
+    renderer->beginFrame(kClear);
+    renderer->drawQuad({10, 10}, {12, 12}, 0, texture.get());
+    renderer->drawTriangles(stray, texture.get());
+    renderer->drawQuad({10, 30}, {12, 12}, 0, texture.get(), white, {-1, 0}, {2, 1});
+    renderer->endFrame();
+    EXPECT_EQ(renderer->drawCalls(), 1);
+    Image image = picture();
+    EXPECT_EQ(image.at(10, 10), 0x00ff00ffu);
+    EXPECT_EQ(image.at(44, 34), 0x00ff00ffu);
+    EXPECT_EQ(image.at(10, 30), 0x00ff00ffu);
+}
+
 TEST_F(HeadlessRenderer, TurnedQuadCoversTheTurnedRectangle) {
     renderer->beginFrame(kClear);
     // 40 × 6 bar turned a quarter turn stands upright.
