@@ -219,8 +219,19 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
             at.y > visible.y + visible.height) {
             continue;
         }
-        renderer.drawText(countries[c].name, toScreen(at), std::min(pixels, kMaxLabelPixels), labelColor,
-                          engine::TextAlign::Center);
+        pixels = std::min(pixels, kMaxLabelPixels);
+        if (!label.fontSizeOverride && !countries[c].regions.empty()) {
+            // A label no wider than its country's main region, so that neighbours' names do not run together.
+            float regionPixels = countries[c].regions.front().bounds.width * kWidth * pixelsPerUnit;
+            float textPixels = renderer.measureText(countries[c].name, pixels).x;
+            if (textPixels > regionPixels && textPixels > 0) {
+                pixels *= regionPixels / textPixels;
+            }
+            if (pixels < kMinLabelPixels) {
+                continue;
+            }
+        }
+        renderer.drawText(countries[c].name, toScreen(at), pixels, labelColor, engine::TextAlign::Center);
     }
 }
 
