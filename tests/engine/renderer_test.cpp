@@ -1,8 +1,11 @@
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "engine/text_renderer.h"
 #include "engine/texture.h"
 
+#include <SDL.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
@@ -319,6 +322,37 @@ TEST_F(HeadlessRenderer, CaptureWithoutPictureOrWritablePathFails) {
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(std::filesystem::exists(path));
     }
+}
+
+TEST(TextRenderer, CacheStaysBoundedAndReportsEvictions) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        TextRenderer text(sdl);
+        std::vector<SDL_Texture*> evicted;
+        text.setEvictionHook(
+            [](void* list, SDL_Texture* texture) { static_cast<std::vector<SDL_Texture*>*>(list)->push_back(texture); },
+            &evicted);
+        const TextRenderer::Rendered first = text.render("first", 8, false);
+        ASSERT_NE(first.texture, nullptr);
+        const std::size_t extra = 10;
+        for (std::size_t i = 0; i < TextRenderer::kMaxStrings + extra; ++i) {
+            // Touching "first" keeps it the most recently used.
+            EXPECT_EQ(text.render("first", 8, false).texture, first.texture);
+            ASSERT_NE(text.render(std::to_string(i), 8, false).texture, nullptr);
+        }
+        EXPECT_EQ(text.cachedStrings(), TextRenderer::kMaxStrings);
+        EXPECT_EQ(evicted.size(), extra + 1);
+        EXPECT_EQ(std::count(evicted.begin(), evicted.end(), first.texture), 0);
+        // Same text, other size or weight: other entries.
+        EXPECT_NE(text.render("first", 9, false).texture, first.texture);
+        EXPECT_NE(text.render("first", 8, true).texture, first.texture);
+        EXPECT_GT(text.measure("first", 8, true).x, 0);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
 }
 
 TEST(Texture, RefusesInconsistentPixels) {
