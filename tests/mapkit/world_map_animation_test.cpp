@@ -1,0 +1,61 @@
+#include "engine/engine.h"
+#include "engine/time.h"
+#include "mapkit/map_fixture.h"
+#include "mapkit/world_map.h"
+
+#include <gtest/gtest.h>
+
+namespace mapkit {
+namespace {
+
+/// A headless engine without pictures stepping 0.02 s per frame, with the fixture map in its scene.
+class WorldMapAnimationTest : public ::testing::Test {
+protected:
+    WorldMapAnimationTest() : engine_{engine::EngineConfig{.headless = true, .render = false, .fixedDt = 0.02}} {
+        map = &WorldMap::create(testing::threeCountryMap());
+        engine_.frame();
+    }
+    void runFor(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) {
+            engine_.frame();
+        }
+    }
+    engine::Engine engine_;
+    WorldMap* map = nullptr;
+};
+
+TEST_F(WorldMapAnimationTest, AFlightEasesToTheCountryAndZoomAndThenStops) {
+    engine::Camera& camera = engine_.scene().camera();
+    EXPECT_NEAR(camera.viewHeight, 112.5f, 1e-3f);
+    float zoom = map->getZoomExtents(2, false) + 0.001f;
+    ASSERT_TRUE(map->flyToCountry(2, 1.5f, zoom));
+    runFor(0.74f);
+    EXPECT_TRUE(map->isFlying());
+    EXPECT_GT(camera.center.x, 1.0f);
+    EXPECT_LT(camera.center.x, 39.0f);
+    EXPECT_LT(camera.viewHeight, 112.5f);
+    EXPECT_GT(camera.viewHeight, zoom * 112.5f);
+    runFor(0.9f);
+    EXPECT_FALSE(map->isFlying());
+    EXPECT_NEAR(camera.center.x, 0.2f * 200, 1e-3f);
+    EXPECT_NEAR(camera.viewHeight, zoom * 112.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(map->zoomLevel(), zoom);
+}
+
+TEST_F(WorldMapAnimationTest, ABlinkAlternatesAtItsSpeedAndEndsAfterItsDuration) {
+    const engine::Color red{1, 0, 0, 1};
+    const engine::Color blue{0, 0, 1, 1};
+    ASSERT_TRUE(map->blinkCountry("Beta", red, blue, 1.0f, 2.0f)); // a full cycle every 0.5 s
+    runFor(0.1f);
+    EXPECT_EQ(map->blinkColor(1), red);
+    runFor(0.2f); // 0.3 s: second half of the first cycle
+    EXPECT_EQ(map->blinkColor(1), blue);
+    runFor(0.3f); // 0.6 s: into the second cycle
+    EXPECT_EQ(map->blinkColor(1), red);
+    runFor(0.5f);
+    EXPECT_FALSE(map->isBlinking(1));
+    EXPECT_FALSE(map->blinkColor(1).has_value());
+}
+
+} // namespace
+} // namespace mapkit
