@@ -27,6 +27,7 @@ void Bullet::moveToTarget(Cell& targetCell, float duration, engine::Vec3 shift, 
     action = std::move(transfer);
     startTime = engine::Time::time();
     source = transform().position();
+    turned = false;
     flying = true;
 }
 
@@ -44,10 +45,33 @@ void Bullet::update() {
         engine::destroy(gameObject());
         return;
     }
+    // The parent's world placement is evaluated once per frame and shared by every projectile of a base; the
+    // engine's position/setRotation/setPosition would each evaluate it again for every projectile.
     engine::Transform& self = transform();
-    engine::Vec3 aim = cell->transform().position() + posShift;
-    const engine::Vec3 here = self.position();
-    self.setRotation(std::atan2(aim.y - here.y, aim.x - here.x) * kRadToDeg);
+    const engine::Transform* parent = self.parent();
+    engine::Affine toWorld;
+    engine::Affine toLocal;
+    float parentHeading = 0;
+    if (const Cell* from = launcher.get(); parent && from && parent == &from->transform()) {
+        const Cell::Placement& shared = from->placement();
+        toWorld = shared.toWorld;
+        toLocal = shared.toLocal;
+        parentHeading = shared.heading;
+    } else if (parent) {
+        toWorld = parent->worldMatrix();
+        toLocal = toWorld.inverse();
+        parentHeading = std::atan2(toWorld.b, toWorld.a) * kRadToDeg;
+    }
+    const engine::Vec3 here = toWorld.apply(self.localPosition);
+    const engine::Affine& targetPlacement = cell->placement().toWorld;
+    const engine::Vec3 aim = engine::Vec3{targetPlacement.tx, targetPlacement.ty, targetPlacement.tz} + posShift;
+    // On a straight lane the heading changes only when the aim point or the parent's turn does.
+    if (!turned || !(aim == turnedForAim) || parentHeading != turnedForParent) {
+        self.localRotation = std::atan2(aim.y - here.y, aim.x - here.x) * kRadToDeg - parentHeading;
+        turnedForAim = aim;
+        turnedForParent = parentHeading;
+        turned = true;
+    }
     if (engine::distance(aim, here) < scale * kReachPerScale) {
         land(*cell);
         return;
@@ -56,11 +80,12 @@ void Bullet::update() {
     if (!(t < 1.0f)) {
         // The flight time is over: a projectile that skipped past its reach on a slow frame lands at its aim point
         // instead of flying on forever and keeping its transfer open.
-        self.setPosition(aim);
+        self.localPosition = toLocal.apply(aim);
         land(*cell);
         return;
     }
-    self.setPosition(source + (aim - source) * t);
+    const engine::Vec3 next = source + (aim - source) * t;
+    self.localPosition = toLocal.apply(next);
 }
 
 void Bullet::land(Cell& targetCell) {

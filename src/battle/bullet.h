@@ -31,6 +31,7 @@ public:
     engine::Vec3 getPosShift() const { return posShift; }
 
 private:
+    friend class Cell; // the launcher names itself
     void land(Cell& targetCell);
 
     engine::Ref<Cell> target;
@@ -41,7 +42,11 @@ private:
     int32_t playerNumber = 0;
     std::shared_ptr<CellSetup> cellSetup;
     std::shared_ptr<FullAction> action;
-    bool flying = false; // between moveToTarget and landing or being shot down
+    bool flying = false;        // between moveToTarget and landing or being shot down
+    engine::Ref<Cell> launcher; // the base it hangs under, whose per-frame placement it shares
+    engine::Vec3 turnedForAim;  // aim point of the last turn
+    float turnedForParent = 0;  // parent's heading at the last turn
+    bool turned = false;
 };
 
 } // namespace game

@@ -24,6 +24,7 @@ constexpr float kArrowWidthPerScale = 0.52f;
 constexpr float kLaneStepPerScale = 0.2f; // scale / 5 per lane
 const engine::Vec3 kDepthOffset{0, 0, -0.2f};
 const engine::Color kOwnedTextColor{1, 1, 1, 1};
+constexpr float kRadToDeg = 57.29578f;
 
 } // namespace
 
@@ -163,6 +164,7 @@ void Cell::showHit2(Cell& target, int32_t count, float duration, int32_t owner, 
             continue;
         }
         bullet->scale = scale;
+        bullet->launcher = this;
         bullet->moveToTarget(target, duration, shift, owner, setup, action);
     }
 }
@@ -236,6 +238,17 @@ void Cell::hitOtherCell(engine::GameObject& targetCellObj, bool /*isBot*/) {
 void Cell::hitAndHideArrow(engine::GameObject& targetCellObj) {
     hitOtherCell(targetCellObj, false);
     hideArrow();
+}
+
+const Cell::Placement& Cell::placement() const {
+    const uint64_t frame = engine::Time::frameCount();
+    if (placementFrame_ != frame) {
+        placementFrame_ = frame;
+        placement_.toWorld = transform().worldMatrix();
+        placement_.toLocal = placement_.toWorld.inverse();
+        placement_.heading = std::atan2(placement_.toWorld.b, placement_.toWorld.a) * kRadToDeg;
+    }
+    return placement_;
 }
 
 float Cell::calculateTravelTime(const engine::Transform& from, const engine::Transform& to) const {

@@ -8,6 +8,7 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/transform.h"
 
 #include <cstdint>
 #include <memory>
@@ -96,11 +97,22 @@ public:
     void hitOtherCell(engine::GameObject& targetCellObj) { hitOtherCell(targetCellObj, false); }
     void hitAndHideArrow(engine::GameObject& targetCellObj);
 
+    /// The base's world placement, its inverse and its world heading in degrees, evaluated at most once per frame:
+    /// every projectile hanging under the base shares them.
+    struct Placement {
+        engine::Affine toWorld;
+        engine::Affine toLocal;
+        float heading = 0;
+    };
+    const Placement& placement() const;
+
     const std::vector<std::shared_ptr<FullAction>>& outgoingActions() const { return actionListFrom; }
     const std::vector<std::shared_ptr<FullAction>>& incomingActions() const { return actionListTo; }
 
 private:
     float calculateTravelTime(const engine::Transform& from, const engine::Transform& to) const;
+    mutable Placement placement_;
+    mutable uint64_t placementFrame_ = UINT64_MAX;
     void followPointer();
 };
 
