@@ -77,17 +77,30 @@ void WorldMap::buildIndex() {
     const auto& countries = data_->countries;
     const auto& provinces = data_->provinces;
     byName_.reserve(countries.size());
-    std::vector<HitGrid::Entity> countryEntities;
     for (std::size_t i = 0; i < countries.size(); ++i) {
         byName_.emplace(countries[i].name, static_cast<int>(i)); // the first of two equal names wins
-        countryEntities.push_back({static_cast<int>(i), countries[i].regions});
     }
-    std::vector<HitGrid::Entity> provinceEntities;
-    for (std::size_t i = 0; i < provinces.size(); ++i) {
-        provinceEntities.push_back({static_cast<int>(i), provinces[i].regions});
+    // Every scene makes a new map over the same shared data; its grids take tens of milliseconds to build.
+    static std::weak_ptr<const MapData> cachedData;
+    static std::shared_ptr<const Grids> cachedGrids;
+    if (cachedGrids && cachedData.lock() == data_) {
+        grids_ = cachedGrids;
+    } else {
+        auto grids = std::make_shared<Grids>();
+        std::vector<HitGrid::Entity> countryEntities;
+        for (std::size_t i = 0; i < countries.size(); ++i) {
+            countryEntities.push_back({static_cast<int>(i), countries[i].regions});
+        }
+        std::vector<HitGrid::Entity> provinceEntities;
+        for (std::size_t i = 0; i < provinces.size(); ++i) {
+            provinceEntities.push_back({static_cast<int>(i), provinces[i].regions});
+        }
+        grids->countries = HitGrid(countryEntities);
+        grids->provinces = HitGrid(provinceEntities);
+        grids_ = grids;
+        cachedData = data_;
+        cachedGrids = grids_;
     }
-    countryGrid_ = HitGrid(countryEntities);
-    provinceGrid_ = HitGrid(provinceEntities);
 
     provinceCountry_.assign(provinces.size(), -1);
     for (std::size_t c = 0; c < countries.size(); ++c) {
@@ -175,7 +188,7 @@ std::vector<const Province*> WorldMap::provincesOf(const Country& country) const
 }
 
 MapHit WorldMap::countryHitAt(PlanePoint p) const {
-    return countryGrid_.query(p, &hidden_);
+    return grids_->countries.query(p, &hidden_);
 }
 
 const Country* WorldMap::getCountryAt(PlanePoint p) const {
@@ -183,7 +196,7 @@ const Country* WorldMap::getCountryAt(PlanePoint p) const {
 }
 
 MapHit WorldMap::provinceHitAt(PlanePoint p) const {
-    return provinceGrid_.query(p, &provinceHidden_);
+    return grids_->provinces.query(p, &provinceHidden_);
 }
 
 const Province* WorldMap::getProvinceAt(PlanePoint p) const {

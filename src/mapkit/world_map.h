@@ -241,9 +241,12 @@ private:
 
     std::shared_ptr<const MapData> data_;
     std::unordered_map<std::string_view, int> byName_;
-    HitGrid countryGrid_;
-    HitGrid provinceGrid_;
-    std::vector<int> provinceCountry_; // owning country of each province, -1 if none
+    struct Grids {
+        HitGrid countries;
+        HitGrid provinces;
+    };
+    std::shared_ptr<const Grids> grids_; // shared by every map over the same data: built once per data set
+    std::vector<int> provinceCountry_;   // owning country of each province, -1 if none
 
     std::vector<SurfaceState> countrySurfaces_;
     std::vector<SurfaceState> provinceSurfaces_;
