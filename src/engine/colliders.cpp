@@ -25,7 +25,9 @@ std::optional<Vec3> Collider::intersect(const Ray& ray) const {
     return hit;
 }
 
-float CircleTrigger::worldRadius() const { return radius * std::abs(transform().lossyScale().x); }
+float CircleTrigger::worldRadius() const {
+    return radius * std::abs(transform().lossyScale().x);
+}
 
 std::optional<RaycastHit> raycast(const Ray& ray) {
     std::optional<RaycastHit> best;

@@ -19,6 +19,7 @@ struct RaycastHit {
 /// in its local units.
 class Collider : public Component {
 public:
+    Collider() { receivesUpdates_ = false; }
     Vec2 size{1, 1};
     Vec2 offset;
     /// The point where `ray` meets this collider's plane, if it lies inside the rectangle.
@@ -28,6 +29,7 @@ public:
 /// A circle that reports the start of every overlap with another trigger to both objects (onTriggerEnter).
 class CircleTrigger : public Component {
 public:
+    CircleTrigger() { receivesUpdates_ = false; }
     float radius = 0.5f; ///< in local units; scaled by the object's world x scale
     float worldRadius() const;
 };

@@ -12,18 +12,26 @@ Component::~Component() {
     }
 }
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
 void Component::invokeRepeating(const std::string& name, std::function<void()> fn, float firstDelay, float period) {
     Scene::current().addRepeatingCall(
         {this, name, std::move(fn), Time::timePrecise() + static_cast<double>(firstDelay), period, 0});
 }
 
-void Component::cancelInvoke(const std::string& name) { Scene::current().cancelRepeatingCalls(this, &name); }
+void Component::cancelInvoke(const std::string& name) {
+    Scene::current().cancelRepeatingCalls(this, &name);
+}
 
-void Component::cancelInvoke() { Scene::current().cancelRepeatingCalls(this, nullptr); }
+void Component::cancelInvoke() {
+    Scene::current().cancelRepeatingCalls(this, nullptr);
+}
 
-bool Component::isInvoking(const std::string& name) const { return Scene::current().hasRepeatingCall(this, name); }
+bool Component::isInvoking(const std::string& name) const {
+    return Scene::current().hasRepeatingCall(this, name);
+}
 
 void Component::startRoutine(Routine routine) {
     if (!routines_) {

@@ -54,6 +54,10 @@ public:
     void startRoutine(Routine routine);
     void stopAllRoutines();
 
+protected:
+    /// Components that only draw or collide clear this, so the per-frame pass skips them.
+    bool receivesUpdates_ = true;
+
 private:
     friend class GameObject;
     friend class Scene;

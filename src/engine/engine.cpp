@@ -8,6 +8,7 @@
 #include "engine/ui.h"
 
 #include <SDL.h>
+#include <cmath>
 #include <stdexcept>
 
 namespace engine {
@@ -188,8 +189,9 @@ void Engine::dispatchContacts() {
         if (!t->enabled || g.isDestroyed() || !g.activeInHierarchy()) {
             continue;
         }
-        Vec3 p = t->transform().position();
-        circles_.push_back({triggerId(g.id()), p.x, p.y, t->worldRadius()});
+        Affine m = t->transform().worldMatrix();
+        float scale = std::sqrt(m.a * m.a + m.b * m.b);
+        circles_.push_back({triggerId(g.id()), m.tx, m.ty, t->radius * scale});
     }
     const auto& entered = contacts_.update(circles_);
     for (const ContactPair& pair : entered) {

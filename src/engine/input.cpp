@@ -2,7 +2,9 @@
 
 namespace engine {
 
-void Input::push(PointerEvent event) { queued_.push_back(event); }
+void Input::push(PointerEvent event) {
+    queued_.push_back(event);
+}
 
 void Input::beginFrame() {
     events_.swap(queued_);

@@ -18,7 +18,7 @@ constexpr int kOverlay = 2000;
 /// A component that draws. Its layer is fixed at construction.
 class Renderable : public Component {
 public:
-    explicit Renderable(int sortingLayer = layer::kWorld) : sortingLayer_(sortingLayer) {}
+    explicit Renderable(int sortingLayer = layer::kWorld) : sortingLayer_(sortingLayer) { receivesUpdates_ = false; }
     int sortingLayer() const { return sortingLayer_; }
     /// Draws this frame's picture of the component; called only while its object is active.
     virtual void render(Renderer& renderer, const Camera& camera) = 0;

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-RoutineOwner::~RoutineOwner() { destroyAll(); }
+RoutineOwner::~RoutineOwner() {
+    destroyAll();
+}
 
 void RoutineOwner::start(Routine routine, std::shared_ptr<RoutineOwner> self) {
     auto h = routine.release();

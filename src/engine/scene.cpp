@@ -180,7 +180,9 @@ void Scene::startPending() {
             waiting.push_back(c);
             continue;
         }
-        components_.push_back(c);
+        if (c->receivesUpdates_) {
+            components_.push_back(c);
+        }
     }
     for (Component* c : starting) {
         if (!c->gameObject().isDestroyed() && c->gameObject().activeInHierarchy() && !c->awoken_) {
@@ -338,14 +340,24 @@ void Scene::sweep() {
     for (GameObject* object : doomed) {
         free(*object);
     }
-    auto dead = [](Component* c) { return c->gameObject().isDestroyed(); };
-    std::erase_if(components_, dead);
-    std::erase_if(pending_, dead);
-    std::erase_if(early_, dead);
-    std::erase_if(triggers_, [](CircleTrigger* t) { return t->gameObject().isDestroyed(); });
-    std::erase_if(colliders_, [](Collider* t) { return t->gameObject().isDestroyed(); });
+    // The lists are filtered by pointer against a small sorted list of the dead, so the sweep does not touch every
+    // live object's memory (thousands of projectiles) just to learn that it is still alive.
+    std::vector<const void*> dead;
+    for (GameObject* object : doomed) {
+        for (auto& c : object->components_) {
+            dead.push_back(c.get());
+        }
+    }
+    std::sort(dead.begin(), dead.end());
+    auto isDead = [&dead](const void* c) { return std::binary_search(dead.begin(), dead.end(), c); };
+    auto deadComponent = [&](Component* c) { return isDead(c); };
+    std::erase_if(components_, deadComponent);
+    std::erase_if(pending_, deadComponent);
+    std::erase_if(early_, deadComponent);
+    std::erase_if(triggers_, [&](CircleTrigger* t) { return isDead(static_cast<Component*>(t)); });
+    std::erase_if(colliders_, [&](Collider* t) { return isDead(static_cast<Component*>(t)); });
     for (auto& [layer, list] : renderables_) {
-        std::erase_if(list, [](Renderable* r) { return r->gameObject().isDestroyed(); });
+        std::erase_if(list, [&](Renderable* r) { return isDead(static_cast<Component*>(r)); });
     }
     std::erase_if(calls_, [](const RepeatingCall& c) { return c.cancelled; });
     for (GameObject* object : doomed) {

@@ -12,7 +12,9 @@ double wallSeconds() {
 }
 } // namespace
 
-double Time::realtimeSinceStartup() { return wallSeconds(); }
+double Time::realtimeSinceStartup() {
+    return wallSeconds();
+}
 
 double FrameClock::nextDelta() {
     if (fixedStep_ > 0) {

@@ -42,9 +42,14 @@ Affine Affine::inverse() const {
 }
 
 Affine Transform::localMatrix() const {
-    float rad = localRotation * kDegToRad;
-    float cs = std::cos(rad);
-    float sn = std::sin(rad);
+    if (localRotation != trigFor_) {
+        float rad = localRotation * kDegToRad;
+        cos_ = std::cos(rad);
+        sin_ = std::sin(rad);
+        trigFor_ = localRotation;
+    }
+    float cs = cos_;
+    float sn = sin_;
     Affine m;
     m.a = cs * localScale.x;
     m.b = sn * localScale.x;

@@ -58,6 +58,10 @@ private:
     void detach();
 
     GameObject& owner_;
+    // sin/cos of the last rotation seen: most objects turn rarely, and every placement needs them.
+    mutable float trigFor_ = 0;
+    mutable float cos_ = 1;
+    mutable float sin_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };

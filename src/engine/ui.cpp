@@ -119,9 +119,12 @@ bool Button::handlePointer(const PointerEvent& event, int screenW, int screenH) 
 }
 
 void dispatchUiPointer(int screenWidth, int screenHeight) {
+    if (Input::events().empty()) {
+        return;
+    }
     auto& layers = Scene::current().renderables();
     std::vector<UiElement*> elements;
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    for (auto it = layers.rbegin(); it != layers.rend() && it->first >= layer::kUi; ++it) {
         for (auto e = it->second.rbegin(); e != it->second.rend(); ++e) {
             auto* ui = dynamic_cast<UiElement*>(*e);
             if (ui && ui->enabled && !ui->gameObject().isDestroyed() && ui->gameObject().activeInHierarchy()) {

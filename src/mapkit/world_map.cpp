@@ -47,6 +47,7 @@ PlaneRect unite(const PlaneRect& a, const PlaneRect& b) {
 
 WorldMap::WorldMap(std::shared_ptr<const MapData> data)
     : engine::Renderable(engine::layer::kMap), data_(data ? std::move(data) : std::make_shared<const MapData>()) {
+    receivesUpdates_ = true; // fly-to and blinking advance every frame
     buildIndex();
     if (!gCurrent) {
         gCurrent = this;
