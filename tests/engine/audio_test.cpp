@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "fixtures/log_capture.h"
 
 #include <chrono>
 #include <cmath>
@@ -25,21 +26,6 @@ double rms(const std::vector<std::int16_t>& samples, std::size_t begin, std::siz
 }
 
 /// Collects warning lines while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = log::setSink([this](log::Level level, std::string_view line) {
-            if (level >= log::Level::Warn) {
-                lines.emplace_back(line);
-            }
-        });
-    }
-    ~LogCapture() { log::setSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-private:
-    log::Sink previous_;
-};
 
 /// Every test starts from a closed device on the headless driver and leaves it closed.
 class AudioTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "engine/scene.h"
+#include "fixtures/base_corrections.h"
 #include "mapkit/world_map.h"
 #include "state/game_instance.h"
 
@@ -8,16 +9,6 @@
 
 namespace game {
 namespace {
-
-/// The world battle's per-country base corrections, added to the country centre.
-const std::map<std::string, mapkit::PlanePoint> kCorrections{
-    {"Costa Rica", {0.001f, 0}},  {"Sweden", {-0.008f, 0}},
-    {"Panama", {0, 0.003f}},      {"United Arab Emirates", {0, -0.004f}},
-    {"Norway", {-0.017f, 0}},     {"Cameroon", {0.004f, 0}},
-    {"Russia", {-0.17f, -0.05f}}, {"Guinea", {0, 0.006f}},
-    {"Haiti", {0.002f, 0}},       {"Western Sahara", {0.002f, 0}},
-    {"Vietnam", {0.005f, 0}},     {"Croatia", {0, 0.004f}},
-    {"Cuba", {0, 0.002f}}};
 
 bool inside(mapkit::PlanePoint p, const mapkit::PlaneRect& r) {
     return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
@@ -60,7 +51,7 @@ TEST_F(MapFramingTest, EveryBaseOfEveryLevelIsInsideItsWindowAndOnScreen) {
             const mapkit::Country* country = map.getCountry(name);
             ASSERT_NE(country, nullptr);
             mapkit::PlanePoint base = country->centre;
-            if (auto it = kCorrections.find(std::string(name)); it != kCorrections.end()) {
+            if (auto it = kBaseCorrections.find(std::string(name)); it != kBaseCorrections.end()) {
                 base.x += it->second.x;
                 base.y += it->second.y;
             }

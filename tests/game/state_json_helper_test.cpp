@@ -1,4 +1,5 @@
 #include "engine/log.h"
+#include "fixtures/log_capture.h"
 #include "state/game_settings.h"
 #include "state/json_helper.h"
 
@@ -10,22 +11,6 @@
 
 namespace game {
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = engine::log::setSink([this](engine::log::Level level, std::string_view line) {
-            if (level >= engine::log::Level::Warn) {
-                lines.emplace_back(line);
-            }
-        });
-    }
-    ~LogCapture() { engine::log::setSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-private:
-    engine::log::Sink previous_;
-};
 
 const char* const kBadTexts[] = {"", "x", "[1,", "{\"a\":1}", "[1.5]", "[\"a\"]", "[99999999999]"};
 

@@ -1,3 +1,4 @@
+#include "fixtures/base_corrections.h"
 #include "mapkit/map_asset.h"
 
 #include <algorithm>
@@ -45,17 +46,6 @@ const std::vector<std::vector<std::string>> kLevels = {
     {"Kazakhstan", "Uzbekistan", "Kyrgyzstan", "Turkmenistan", "Tajikistan"},
     {"Afghanistan", "Pakistan", "India", "China", "Mongolia"},
     {"Nepal", "Bhutan", "Bangladesh", "Myanmar", "Thailand", "Laos", "Cambodia", "Vietnam"},
-};
-
-// The world battle moves some bases off the country centre by these amounts (local plane units).
-const std::map<std::string, PlanePoint> kBaseCorrections = {
-    {"Costa Rica", {0.001f, 0}},  {"Sweden", {-0.008f, 0}},
-    {"Panama", {0, 0.003f}},      {"United Arab Emirates", {0, -0.004f}},
-    {"Norway", {-0.017f, 0}},     {"Cameroon", {0.004f, 0}},
-    {"Russia", {-0.17f, -0.05f}}, {"Guinea", {0, 0.006f}},
-    {"Haiti", {0.002f, 0}},       {"Western Sahara", {0.002f, 0}},
-    {"Vietnam", {0.005f, 0}},     {"Croatia", {0, 0.004f}},
-    {"Cuba", {0, 0.002f}},
 };
 
 /// Even-odd test over all rings of the region, so a point in a hole is outside.

@@ -1,4 +1,5 @@
 #include "engine/log.h"
+#include "fixtures/log_capture.h"
 #include "platform/memory_prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
@@ -18,22 +19,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = engine::log::setSink([this](engine::log::Level level, std::string_view line) {
-            if (level >= engine::log::Level::Warn) {
-                lines.emplace_back(line);
-            }
-        });
-    }
-    ~LogCapture() { engine::log::setSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-private:
-    engine::log::Sink previous_;
-};
 
 class TempDir {
 public:
