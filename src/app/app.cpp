@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/options.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -78,6 +79,9 @@ int run(int argc, char** argv) {
         }
     }
 
+    if (!o.headless) {
+        engine::Audio::open(); // no sound device: one log line, and the game plays silently
+    }
     int code = 0;
     {
         engine::Engine engine(config);
@@ -109,6 +113,7 @@ int run(int argc, char** argv) {
             code = 1;
         }
     }
+    engine::Audio::close();
     engine::log::info("flagfall stopping");
     engine::log::closeFile();
     return code;
