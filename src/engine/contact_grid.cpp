@@ -1,6 +1,7 @@
 #include "engine/contact_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -8,13 +9,18 @@ namespace engine {
 
 namespace {
 
-// At most this many cells per usable circle (plus a small floor): a wide, sparse field gets coarser cells rather
-// than a prefix sum over millions of empty ones. Coarser cells only cost extra candidate tests, never a miss.
-constexpr double kCellsPerCircle = 2.0;
-constexpr double kMinCells = 16.0;
+// Cells slightly wider than the largest diameter, so rounding in the cell index never splits an overlapping pair
+// across two cells that are not neighbours.
+constexpr double kCellMargin = 1.0 + 1.0 / 65536.0;
+// Rows and columns stay below this, so a cell key (row * width + column) fits 64 bits. A spread too wide for it gets
+// coarser cells: extra candidate tests, never a miss.
+constexpr double kMaxCellsPerAxis = 1073741824.0; // 2^30
+constexpr int kMaxDigitBits = 11;
 
 bool usable(const TriggerCircle& c) {
-    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.radius) && c.radius >= 0.0f;
+    // v - v is 0 for a finite v and NaN otherwise: one compare instead of a branch per field.
+    const float zero = (c.x - c.x) + (c.y - c.y) + (c.radius - c.radius);
+    return zero == 0.0f && c.radius >= 0.0f;
 }
 
 } // namespace
@@ -47,28 +53,24 @@ const std::vector<ContactPair>& ContactGrid::update(std::span<const TriggerCircl
 
 void ContactGrid::collectPairs(std::span<const TriggerCircle> circles) {
     pairs_.clear();
-    valid_.clear();
 
-    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
-    float maxRadius = 0.0f;
-    for (std::uint32_t i = 0; i < circles.size(); ++i) {
-        const TriggerCircle& c = circles[i];
+    std::size_t n = 0;
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f, maxRadius = 0.0f;
+    for (const TriggerCircle& c : circles) {
         if (!usable(c)) {
             continue;
         }
-        if (valid_.empty()) {
+        if (n++ == 0) {
             minX = maxX = c.x;
             minY = maxY = c.y;
         } else {
-            minX = std::min<double>(minX, c.x);
-            maxX = std::max<double>(maxX, c.x);
-            minY = std::min<double>(minY, c.y);
-            maxY = std::max<double>(maxY, c.y);
+            minX = std::min(minX, c.x);
+            maxX = std::max(maxX, c.x);
+            minY = std::min(minY, c.y);
+            maxY = std::max(maxY, c.y);
         }
         maxRadius = std::max(maxRadius, c.radius);
-        valid_.push_back(i);
     }
-    const std::size_t n = valid_.size();
     // Points alone never overlap: the test is strict and their radius sum is 0.
     if (n < 2 || maxRadius <= 0.0f) {
         return;
@@ -76,85 +78,115 @@ void ContactGrid::collectPairs(std::span<const TriggerCircle> circles) {
 
     // Two overlapping circles are less than 2 * maxRadius apart on each axis, so with cells at least that wide
     // they sit in the same or adjacent cells.
-    const double spanX = maxX - minX;
-    const double spanY = maxY - minY;
-    const double cellLimit = std::max(kMinCells, kCellsPerCircle * static_cast<double>(n));
-    double cell = std::max({2.0 * static_cast<double>(maxRadius), std::sqrt(spanX * spanY / cellLimit),
-                            std::max(spanX, spanY) / cellLimit});
-    double dimX = std::floor(spanX / cell) + 1.0;
-    double dimY = std::floor(spanY / cell) + 1.0;
-    while (dimX * dimY > cellLimit) {
-        cell *= 1.25;
-        dimX = std::floor(spanX / cell) + 1.0;
-        dimY = std::floor(spanY / cell) + 1.0;
-    }
-    const auto columns = static_cast<std::uint32_t>(dimX);
-    const auto rows = static_cast<std::uint32_t>(dimY);
-    const std::uint32_t cells = columns * rows;
+    const double spanX = static_cast<double>(maxX) - minX;
+    const double spanY = static_cast<double>(maxY) - minY;
+    const double cell = std::max(
+        {2.0 * static_cast<double>(maxRadius) * kCellMargin, spanX / kMaxCellsPerAxis, spanY / kMaxCellsPerAxis});
     const double invCell = 1.0 / cell;
+    const auto columns = static_cast<std::uint64_t>(spanX * invCell) + 1;
+    const auto rows = static_cast<std::uint64_t>(spanY * invCell) + 1;
+    // A spare column that no circle occupies: the last cell of a row and the first of the next are never neighbours.
+    const std::uint64_t width = columns + 1;
 
-    cellOf_.resize(n);
-    cellStart_.assign(static_cast<std::size_t>(cells) + 1, 0);
-    for (std::size_t k = 0; k < n; ++k) {
-        const TriggerCircle& c = circles[valid_[k]];
-        const auto column = std::min(columns - 1, static_cast<std::uint32_t>((c.x - minX) * invCell));
-        const auto row = std::min(rows - 1, static_cast<std::uint32_t>((c.y - minY) * invCell));
-        const std::uint32_t index = row * columns + column;
-        cellOf_[k] = index;
-        ++cellStart_[index + 1];
+    keyed_.resize(n);
+    std::size_t k = 0;
+    for (std::uint32_t i = 0; i < circles.size(); ++i) {
+        const TriggerCircle& c = circles[i];
+        if (!usable(c)) {
+            continue;
+        }
+        const auto column =
+            std::min(columns - 1, static_cast<std::uint64_t>((static_cast<double>(c.x) - minX) * invCell));
+        const auto row = std::min(rows - 1, static_cast<std::uint64_t>((static_cast<double>(c.y) - minY) * invCell));
+        keyed_[k++] = {row * width + column, i};
     }
-    for (std::uint32_t c = 0; c < cells; ++c) {
-        cellStart_[c + 1] += cellStart_[c];
-    }
-    // Scatter with a moving cursor per cell, then shift the cursors back into start offsets.
-    sorted_.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        sorted_[cellStart_[cellOf_[k]]++] = circles[valid_[k]];
-    }
-    for (std::uint32_t c = cells; c > 0; --c) {
-        cellStart_[c] = cellStart_[c - 1];
-    }
-    cellStart_[0] = 0;
+    sortByCell(std::bit_width((rows - 1) * width + columns - 1));
 
-    // Each cell meets itself, its right neighbour and the three cells below it (contiguous in cell order), so every
-    // adjacent pair of cells is visited exactly once.
-    for (std::uint32_t row = 0; row < rows; ++row) {
-        for (std::uint32_t column = 0; column < columns; ++column) {
-            const std::uint32_t c = row * columns + column;
-            const std::uint32_t begin = cellStart_[c];
-            const std::uint32_t end = cellStart_[c + 1];
-            if (begin == end) {
-                continue;
-            }
-            for (std::uint32_t i = begin; i < end; ++i) {
-                for (std::uint32_t j = i + 1; j < end; ++j) {
-                    testPair(sorted_[i], sorted_[j]);
+    bodies_.resize(n);
+    cellKey_.clear();
+    cellBegin_.clear();
+    for (k = 0; k < n; ++k) {
+        const TriggerCircle& c = circles[keyed_[k].index];
+        bodies_[k] = {c.x, c.y, c.radius, c.id};
+        if (k == 0 || keyed_[k].cell != keyed_[k - 1].cell) {
+            cellKey_.push_back(keyed_[k].cell);
+            cellBegin_.push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+    cellBegin_.push_back(static_cast<std::uint32_t>(n));
+
+    // Each cell meets itself, its right neighbour (next in key order, so contiguous) and the three cells of the next
+    // row (contiguous too), so every adjacent pair of cells is visited exactly once. The next row's cells are found by
+    // a cursor that only moves forward, as the keys it looks for only grow.
+    const std::size_t cellCount = cellKey_.size();
+    std::size_t next = 0;
+    for (std::size_t u = 0; u < cellCount; ++u) {
+        const std::uint64_t key = cellKey_[u];
+        const std::uint32_t end = cellBegin_[u + 1];
+        const std::uint32_t sameEnd = u + 1 < cellCount && cellKey_[u + 1] == key + 1 ? cellBegin_[u + 2] : end;
+        const std::uint64_t nextFirst = key + width - 1;
+        while (next < cellCount && cellKey_[next] < nextFirst) {
+            ++next;
+        }
+        std::size_t nextLast = next;
+        while (nextLast < cellCount && cellKey_[nextLast] <= nextFirst + 2) {
+            ++nextLast;
+        }
+        const std::uint32_t nextBegin = cellBegin_[next];
+        const std::uint32_t nextEnd = cellBegin_[nextLast];
+
+        for (std::uint32_t i = cellBegin_[u]; i < end; ++i) {
+            const Body& p = bodies_[i];
+            // The same arithmetic as overlaps(), on values widened once.
+            const auto test = [&](const Body& q) {
+                const double dx = p.x - q.x;
+                const double dy = p.y - q.y;
+                const double reach = p.radius + q.radius;
+                if (dx * dx + dy * dy < reach * reach && p.id != q.id) {
+                    pairs_.push_back(p.id < q.id ? ContactPair{p.id, q.id} : ContactPair{q.id, p.id});
                 }
+            };
+            for (std::uint32_t j = i + 1; j < sameEnd; ++j) {
+                test(bodies_[j]);
             }
-            if (column + 1 < columns) {
-                testCells(begin, end, cellStart_[c + 1], cellStart_[c + 2]);
-            }
-            if (row + 1 < rows) {
-                const std::uint32_t below = c + columns;
-                const std::uint32_t first = column > 0 ? below - 1 : below;
-                const std::uint32_t last = column + 1 < columns ? below + 1 : below;
-                testCells(begin, end, cellStart_[first], cellStart_[last + 1]);
+            for (std::uint32_t j = nextBegin; j < nextEnd; ++j) {
+                test(bodies_[j]);
             }
         }
     }
 }
 
-void ContactGrid::testPair(const TriggerCircle& p, const TriggerCircle& q) {
-    if (p.id != q.id && overlaps(p, q)) {
-        pairs_.push_back(p.id < q.id ? ContactPair{p.id, q.id} : ContactPair{q.id, p.id});
+void ContactGrid::sortByCell(int keyBits) {
+    // Least significant digit first; each pass is stable, so a cell keeps its circles in input order.
+    const int passes = (keyBits + kMaxDigitBits - 1) / kMaxDigitBits;
+    if (passes == 0) {
+        return;
     }
-}
-
-void ContactGrid::testCells(std::uint32_t beginA, std::uint32_t endA, std::uint32_t beginB, std::uint32_t endB) {
-    for (std::uint32_t i = beginA; i < endA; ++i) {
-        for (std::uint32_t j = beginB; j < endB; ++j) {
-            testPair(sorted_[i], sorted_[j]);
+    const int digitBits = (keyBits + passes - 1) / passes;
+    const std::size_t buckets = std::size_t{1} << digitBits;
+    const std::uint64_t mask = buckets - 1;
+    histogram_.resize(buckets);
+    scratch_.resize(keyed_.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * digitBits;
+        std::fill(histogram_.begin(), histogram_.end(), 0u);
+        for (const Keyed& e : keyed_) {
+            ++histogram_[(e.cell >> shift) & mask];
         }
+        // A digit that every key shares leaves the order as it is.
+        if (histogram_[(keyed_.front().cell >> shift) & mask] == keyed_.size()) {
+            continue;
+        }
+        std::uint32_t sum = 0;
+        for (std::uint32_t& h : histogram_) {
+            const std::uint32_t count = h;
+            h = sum;
+            sum += count;
+        }
+        for (const Keyed& e : keyed_) {
+            scratch_[histogram_[(e.cell >> shift) & mask]++] = e;
+        }
+        keyed_.swap(scratch_);
     }
 }
 

@@ -23,8 +23,9 @@ struct ContactPair {
     friend auto operator<=>(const ContactPair&, const ContactPair&) = default;
 };
 
-/// Broad phase for trigger circles: a uniform grid rebuilt every frame by counting sort, so the cost grows with the
-/// number of circles, not its square. Buffers are kept between calls; a steady frame allocates nothing.
+/// Broad phase for trigger circles: a sparse grid with cells as wide as the largest circle, rebuilt every frame by
+/// radix sort of the occupied cells, so the cost grows with the number of circles, not its square nor the field's
+/// area. Buffers are kept between calls; a steady frame allocates nothing.
 class ContactGrid {
 public:
     /// Finds every overlapping pair among `circles` (distance < ra + rb) and returns the pairs that overlap now but
@@ -43,14 +44,27 @@ public:
     static bool overlaps(const TriggerCircle& p, const TriggerCircle& q);
 
 private:
-    void collectPairs(std::span<const TriggerCircle> circles);
-    void testPair(const TriggerCircle& p, const TriggerCircle& q);
-    void testCells(std::uint32_t beginA, std::uint32_t endA, std::uint32_t beginB, std::uint32_t endB);
+    /// A usable circle in cell order, widened once so the overlap test needs no conversions.
+    struct Body {
+        double x;
+        double y;
+        double radius;
+        std::uint64_t id;
+    };
+    struct Keyed {
+        std::uint64_t cell;  // row * width + column
+        std::uint32_t index; // into the input span
+    };
 
-    std::vector<std::uint32_t> valid_;     // indices of usable circles in the input
-    std::vector<std::uint32_t> cellOf_;    // cell of valid_[k]
-    std::vector<std::uint32_t> cellStart_; // prefix sums: circles of cell c are sorted_[cellStart_[c] .. c+1)
-    std::vector<TriggerCircle> sorted_;    // usable circles ordered by cell
+    void collectPairs(std::span<const TriggerCircle> circles);
+    void sortByCell(int keyBits);
+
+    std::vector<Keyed> keyed_;             // usable circles with their cell, sorted by cell
+    std::vector<Keyed> scratch_;           // the other radix-sort buffer
+    std::vector<std::uint32_t> histogram_; // one radix digit's counts
+    std::vector<Body> bodies_;             // usable circles ordered by cell
+    std::vector<std::uint64_t> cellKey_;   // occupied cells, ascending
+    std::vector<std::uint32_t> cellBegin_; // bodies of cellKey_[u] are bodies_[cellBegin_[u] .. cellBegin_[u + 1])
     std::vector<ContactPair> previous_;    // pairs of the last update, sorted and unique
     std::vector<ContactPair> pairs_;       // pairs of this update while it is being built
     std::vector<ContactPair> entered_;     // pairs in pairs_ but not in previous_

@@ -142,6 +142,53 @@ TEST(ContactGrid, MatchesAllPairsOverAMovingField) {
     EXPECT_GT(totalEntered, previous.size());
 }
 
+// Wide and sparse like a battle: straight lanes far apart, small circles in batches of three side by side, some
+// lanes carrying two streams head-on. The grid's cells are far smaller than the field here, so rows and columns of
+// the cell index are exercised at their edges; far from the origin too, where float spacing is coarse.
+TEST(ContactGrid, MatchesAllPairsOverSparseLanes) {
+    for (const float offset : {0.0f, -3000.0f, 250000.0f}) {
+        SCOPED_TRACE(offset);
+        std::vector<TriggerCircle> circles;
+        std::vector<float> velocity;
+        std::uint64_t id = 0;
+        for (int lane = 0; lane < 24; ++lane) {
+            const float x0 = offset + static_cast<float>(lane % 4) * 14.0f;
+            const float y0 = offset + static_cast<float>(lane / 4) * 2.0f;
+            const bool headOn = lane % 3 == 2;
+            for (int stream = 0; stream < (headOn ? 2 : 1); ++stream) {
+                const float direction = stream == 0 ? 1.0f : -1.0f;
+                const float start = stream == 0 ? 0.0f : 10.0f;
+                for (float along = 0.1f * static_cast<float>(stream); along < 10.0f; along += 0.65f) {
+                    for (int side = -1; side <= 1; ++side) {
+                        circles.push_back({(id++ * 2654435761u) % 1000003u, x0 + start + direction * along,
+                                           y0 + 0.2f * static_cast<float>(side), 0.06f});
+                        velocity.push_back(direction * 0.045f);
+                    }
+                }
+            }
+        }
+
+        ContactGrid grid;
+        Pairs previous;
+        std::size_t totalEntered = 0;
+        for (int frame = 0; frame < 12; ++frame) {
+            SCOPED_TRACE(frame);
+            const Pairs expected = bruteForce(circles);
+            Pairs expectedEntered;
+            std::set_difference(expected.begin(), expected.end(), previous.begin(), previous.end(),
+                                std::back_inserter(expectedEntered));
+            EXPECT_EQ(grid.update(circles), expectedEntered);
+            EXPECT_EQ(grid.current(), expected);
+            totalEntered += expectedEntered.size();
+            previous = expected;
+            for (std::size_t i = 0; i < circles.size(); ++i) {
+                circles[i].x += velocity[i];
+            }
+        }
+        EXPECT_GT(totalEntered, 20u); // the head-on streams do meet
+    }
+}
+
 TEST(ContactGrid, DegenerateInputs) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
