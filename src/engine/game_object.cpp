@@ -6,13 +6,19 @@ namespace engine {
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent()) {
-        if (!t->gameObject().active_) {
-            return false;
-        }
+void GameObject::setActive(bool active) {
+    if (active_ != active) {
+        active_ = active;
+        refreshHierarchyActive();
     }
-    return true;
+}
+
+void GameObject::refreshHierarchyActive() {
+    const Transform* parent = transform_.parent();
+    hierarchyActive_ = active_ && (!parent || parent->gameObject().hierarchyActive_);
+    for (Transform* child : transform_.children()) {
+        child->gameObject().refreshHierarchyActive();
+    }
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {

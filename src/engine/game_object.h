@@ -17,16 +17,15 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
-    std::string name;
-    std::string tag;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     ObjectId id() const { return id_; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
-    void setActive(bool active) { active_ = active; }
+    /// Active itself and every parent active; kept up to date by setActive and re-parenting.
+    bool activeInHierarchy() const { return hierarchyActive_; }
+    void setActive(bool active);
 
     /// Marked by destroy(); still present (and updated) until the end of the frame.
     bool isDestroyed() const { return destroyed_; }
@@ -97,11 +96,20 @@ private:
         return false;
     }
 
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    friend class Transform;
+    void refreshHierarchyActive();
+
+    // What every per-frame pass reads comes first, so it shares a cache line with the placement.
     ObjectId id_;
     bool active_ = true;
+    bool hierarchyActive_ = true; // cache of active_ && the parent's activeInHierarchy()
     bool destroyed_ = false;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+public:
+    std::string name;
+    std::string tag;
 };
 
 template <class T> Ref<T>::Ref(T* target) : target_(target) {

@@ -50,6 +50,7 @@ Scene::~Scene() {
             slot.object->transform_.parent_ = nullptr;
         }
     }
+    graveyard_.clear();
     slots_.clear();
     gCurrent = nullptr;
 }
@@ -332,45 +333,60 @@ void Scene::free(GameObject& object) {
 }
 
 void Scene::sweep() {
-    if (doomed_.empty()) {
-        return;
+    if (!doomed_.empty()) {
+        std::vector<GameObject*> doomed;
+        doomed.swap(doomed_);
+        for (GameObject* object : doomed) {
+            free(*object);
+        }
+        for (GameObject* object : doomed) {
+            object->transform_.detach();
+            object->transform_.children_.clear();
+        }
+        // The slot is free at once, so handles resolve to null; the memory waits in the graveyard until the
+        // component lists are compacted, which every pass already skips destroyed entries of.
+        for (GameObject* object : doomed) {
+            std::uint32_t index = object->id_.slot;
+            graveyardComponents_ += object->components_.size();
+            graveyard_.push_back(std::move(slots_[index].object));
+            slots_[index].serial = 0;
+            freeSlots_.push_back(index);
+            --liveObjects_;
+        }
+        std::erase_if(calls_, [](const RepeatingCall& c) { return c.cancelled; });
     }
-    std::vector<GameObject*> doomed;
-    doomed.swap(doomed_);
-    for (GameObject* object : doomed) {
-        free(*object);
+    std::size_t listed = components_.size() + triggers_.size() + colliders_.size() + pending_.size();
+    for (auto& [layer, list] : renderables_) {
+        listed += list.size();
     }
-    // The lists are filtered by pointer against a small sorted list of the dead, so the sweep does not touch every
+    // Compacting costs a pass over every list, so it waits until the dead are a fair share of them.
+    if (graveyardComponents_ > 0 && graveyardComponents_ * 8 >= listed) {
+        buryGraveyard();
+    }
+}
+
+void Scene::buryGraveyard() {
+    // The lists are filtered by pointer against a sorted list of the dead, so compaction does not touch every
     // live object's memory (thousands of projectiles) just to learn that it is still alive.
-    std::vector<const void*> dead;
-    for (GameObject* object : doomed) {
+    std::vector<const Component*> dead;
+    dead.reserve(graveyardComponents_);
+    for (auto& object : graveyard_) {
         for (auto& c : object->components_) {
             dead.push_back(c.get());
         }
     }
     std::sort(dead.begin(), dead.end());
-    auto isDead = [&dead](const void* c) { return std::binary_search(dead.begin(), dead.end(), c); };
-    auto deadComponent = [&](Component* c) { return isDead(c); };
-    std::erase_if(components_, deadComponent);
-    std::erase_if(pending_, deadComponent);
-    std::erase_if(early_, deadComponent);
-    std::erase_if(triggers_, [&](CircleTrigger* t) { return isDead(static_cast<Component*>(t)); });
-    std::erase_if(colliders_, [&](Collider* t) { return isDead(static_cast<Component*>(t)); });
+    auto isDead = [&dead](const Component* c) { return std::binary_search(dead.begin(), dead.end(), c); };
+    std::erase_if(components_, isDead);
+    std::erase_if(pending_, isDead);
+    std::erase_if(early_, isDead);
+    std::erase_if(triggers_, [&](CircleTrigger* t) { return isDead(t); });
+    std::erase_if(colliders_, [&](Collider* t) { return isDead(t); });
     for (auto& [layer, list] : renderables_) {
-        std::erase_if(list, [&](Renderable* r) { return isDead(static_cast<Component*>(r)); });
+        std::erase_if(list, [&](Renderable* r) { return isDead(r); });
     }
-    std::erase_if(calls_, [](const RepeatingCall& c) { return c.cancelled; });
-    for (GameObject* object : doomed) {
-        object->transform_.detach();
-        object->transform_.children_.clear();
-    }
-    for (GameObject* object : doomed) {
-        std::uint32_t index = object->id_.slot;
-        slots_[index].object.reset();
-        slots_[index].serial = 0;
-        freeSlots_.push_back(index);
-        --liveObjects_;
-    }
+    graveyard_.clear();
+    graveyardComponents_ = 0;
 }
 
 void Scene::unloadNonPersistent() {
@@ -387,6 +403,7 @@ void Scene::unloadNonPersistent() {
         }
     }
     sweep();
+    buryGraveyard();
 }
 
 } // namespace engine

@@ -115,6 +115,7 @@ private:
     void markDestroyed(GameObject& object);
     void free(GameObject& object);
     void resumeList(std::vector<Waiting>& list);
+    void buryGraveyard();
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
@@ -123,6 +124,8 @@ private:
     std::vector<Component*> pending_;    // made since the last frame start
     std::vector<Component*> early_;
     std::vector<GameObject*> doomed_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_; // swept, still listed until the next compaction
+    std::size_t graveyardComponents_ = 0;
     std::vector<CircleTrigger*> triggers_;
     std::vector<Collider*> colliders_;
     std::map<int, std::vector<Renderable*>> renderables_;

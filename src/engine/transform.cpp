@@ -1,5 +1,7 @@
 #include "engine/transform.h"
 
+#include "engine/game_object.h"
+
 #include <algorithm>
 #include <numbers>
 
@@ -117,6 +119,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     if (parent_) {
         parent_->children_.push_back(this);
     }
+    owner_.refreshHierarchyActive();
     if (!keepWorld) {
         return;
     }
