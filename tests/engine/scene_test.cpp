@@ -294,3 +294,26 @@ TEST(Scene, DestroyedObjectTakesPartInNoFurtherContact) {
     EXPECT_EQ(log[1], "b<a");
     EXPECT_NE(Scene::current().find("c"), nullptr);
 }
+
+TEST(Scene, HierarchyActivityFollowsParentsAndReparenting) {
+    Headless h;
+    Scene& s = Scene::current();
+    GameObject& hidden = s.create("hidden");
+    GameObject& shown = s.create("shown");
+    GameObject& child = s.create("child", &hidden.transform());
+    GameObject& grandchild = s.create("grandchild", &child.transform());
+    int updates = 0;
+    grandchild.addComponent<Counter>(&updates);
+    hidden.setActive(false);
+    EXPECT_FALSE(grandchild.activeInHierarchy());
+    EXPECT_TRUE(grandchild.activeSelf());
+    h.frames(2);
+    EXPECT_EQ(updates, 0) << "an object under an inactive parent neither starts nor updates";
+    child.transform().setParent(&shown.transform());
+    EXPECT_TRUE(grandchild.activeInHierarchy());
+    h.frames(2);
+    EXPECT_EQ(updates, 2);
+    shown.setActive(false);
+    h.frames(1);
+    EXPECT_EQ(updates, 2);
+}
