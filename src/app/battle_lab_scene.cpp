@@ -80,19 +80,19 @@ void buildBattleLab() {
     game::Cell* cells[std::size(kBases)] = {};
     int64_t nextId = 0;
     for (std::size_t i = 0; i < std::size(kBases); ++i) {
-        const LabBase& spec = kBases[i];
+        const LabBase& lab = kBases[i];
         engine::GameObject& object = scene.instantiate(cellTemplate);
-        object.name = spec.name;
-        object.transform().localPosition = spec.position;
-        object.transform().localScale = engine::Vec3{spec.scale, spec.scale, spec.scale};
+        object.name = lab.name;
+        object.transform().localPosition = lab.position;
+        object.transform().localScale = engine::Vec3{lab.scale, lab.scale, lab.scale};
         game::Cell& cell = *object.getComponent<game::Cell>();
         cell.id = nextId++;
-        cell.scale = spec.scale;
-        cell.amount = spec.amount;
-        cell.playerNumber = spec.owner;
-        cell.isPlayer = spec.owner != 0;
-        cell.isBot = spec.owner == 2;
-        cell.cellSetup = spec.owner == 1 ? playerSetup : spec.owner == 2 ? botSetup : neutralSetup;
+        cell.scale = lab.scale;
+        cell.amount = lab.amount;
+        cell.playerNumber = lab.owner;
+        cell.isPlayer = lab.owner != 0;
+        cell.isBot = lab.owner == 2;
+        cell.cellSetup = lab.owner == 1 ? playerSetup : lab.owner == 2 ? botSetup : neutralSetup;
         cells[i] = &cell;
     }
 

@@ -17,7 +17,6 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
-
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     ObjectId id() const { return id_; }
