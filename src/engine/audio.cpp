@@ -210,23 +210,23 @@ std::shared_ptr<AudioClip> AudioClip::synthesize(const HitSynth& synth) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadWav(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+    if (SDL_LoadWAV(path.c_str(), &wav, &buffer, &length) == nullptr) {
         log::warn("audio: cannot read sound '" + path + "' (" + SDL_GetError() + ")");
         return nullptr;
     }
     std::vector<Uint8> pcm(buffer, buffer + length);
     SDL_FreeWAV(buffer);
-    const int channels = spec.channels;
-    if (!convert(pcm, spec.format, channels, spec.freq, AUDIO_S16SYS, channels, spec.freq)) {
+    const int channels = wav.channels;
+    if (!convert(pcm, wav.format, channels, wav.freq, AUDIO_S16SYS, channels, wav.freq)) {
         log::warn("audio: cannot convert sound '" + path + "' (" + SDL_GetError() + ")");
         return nullptr;
     }
     std::vector<std::int16_t> samples(pcm.size() / sizeof(std::int16_t));
     std::memcpy(samples.data(), pcm.data(), samples.size() * sizeof(std::int16_t));
-    auto clip = fromSamples(std::move(samples), channels, spec.freq);
+    auto clip = fromSamples(std::move(samples), channels, wav.freq);
     if (!clip) {
         log::warn("audio: sound '" + path + "' holds no usable samples");
     }
