@@ -1,21 +1,98 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace app {
 
 namespace {
 
-template <class T> bool parseNumber(const std::string& text, T& out) {
-    if (text.empty()) {
-        return false;
-    }
+template <class T> bool parseWhole(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
+
+/// Switches that take no value.
+struct Flag {
+    const char* name;
+    bool Options::*field;
+    bool value;
+};
+const Flag kFlags[] = {
+    {"--headless", &Options::headless, true},
+    {"--no-render", &Options::render, false},
+    {"--verbose", &Options::verbose, true},
+    {"--help", &Options::help, true},
+    {"-h", &Options::help, true},
+    {"--version", &Options::version, true},
+};
+
+/// Options with a value: each stores it or returns what is wrong with it.
+struct Valued {
+    const char* name;
+    std::function<std::string(Options&, const std::string&)> apply;
+};
+
+const Valued kValued[] = {
+    {"--fixed-dt",
+     [](Options& o, const std::string& v) -> std::string {
+         char* end = nullptr;
+         double dt = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end != '\0' || !std::isfinite(dt) || dt <= 0 || dt > 1) {
+             return "seconds, more than 0 and at most 1";
+         }
+         o.fixedDt = dt;
+         return {};
+     }},
+    {"--seed",
+     [](Options& o, const std::string& v) -> std::string {
+         std::uint32_t seed = 0;
+         if (!parseWhole(v, seed)) {
+             return "a whole number from 0 to 4294967295";
+         }
+         o.seed = seed;
+         return {};
+     }},
+    {"--frames",
+     [](Options& o, const std::string& v) -> std::string {
+         std::uint64_t frames = 0;
+         if (!parseWhole(v, frames) || frames == 0) {
+             return "a whole number above 0";
+         }
+         o.frames = frames;
+         return {};
+     }},
+    {"--data-dir",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v.empty()) {
+             return "a folder path";
+         }
+         o.dataDir = v;
+         return {};
+     }},
+    {"--scene",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v.empty()) {
+             return "a scene name";
+         }
+         o.scene = v;
+         o.sceneGiven = true;
+         return {};
+     }},
+    {"--screenshot",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v.empty()) {
+             return "a file path";
+         }
+         o.screenshot = v;
+         return {};
+     }},
+};
 
 } // namespace
 
@@ -37,115 +114,42 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inlineValue = true;
+        std::string name = args[i];
+        std::optional<std::string> inlineValue; // --name=value
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
         }
-        auto takeValue = [&](std::string& out) {
+        if (auto flag =
+                std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) { return name == f.name; });
+            flag != std::end(kFlags)) {
             if (inlineValue) {
-                out = value;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                r.error = "option " + arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto flag = [&]() {
-            if (inlineValue) {
-                r.error = "option " + arg + " takes no value";
-                return false;
-            }
-            return true;
-        };
-        std::string v;
-        if (arg == "--headless") {
-            if (!flag())
-                return r;
-            o.headless = true;
-        } else if (arg == "--no-render") {
-            if (!flag())
-                return r;
-            o.render = false;
-        } else if (arg == "--verbose") {
-            if (!flag())
-                return r;
-            o.verbose = true;
-        } else if (arg == "--help" || arg == "-h") {
-            if (!flag())
-                return r;
-            o.help = true;
-        } else if (arg == "--version") {
-            if (!flag())
-                return r;
-            o.version = true;
-        } else if (arg == "--fixed-dt") {
-            if (!takeValue(v))
-                return r;
-            char* end = nullptr;
-            double dt = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end != '\0' || !std::isfinite(dt) || dt <= 0 || dt > 1) {
-                r.error = "bad value for --fixed-dt: '" + v + "' (seconds, more than 0 and at most 1)";
+                r.error = "option " + name + " takes no value";
                 return r;
             }
-            o.fixedDt = dt;
-        } else if (arg == "--seed") {
-            if (!takeValue(v))
-                return r;
-            std::uint32_t seed = 0;
-            if (!parseNumber(v, seed)) {
-                r.error = "bad value for --seed: '" + v + "' (a whole number from 0 to 4294967295)";
-                return r;
-            }
-            o.seed = seed;
-        } else if (arg == "--frames") {
-            if (!takeValue(v))
-                return r;
-            std::uint64_t frames = 0;
-            if (!parseNumber(v, frames) || frames == 0) {
-                r.error = "bad value for --frames: '" + v + "' (a whole number above 0)";
-                return r;
-            }
-            o.frames = frames;
-        } else if (arg == "--data-dir") {
-            if (!takeValue(v))
-                return r;
-            if (v.empty()) {
-                r.error = "bad value for --data-dir: an empty path";
-                return r;
-            }
-            o.dataDir = v;
-        } else if (arg == "--scene") {
-            if (!takeValue(v))
-                return r;
-            o.scene = v;
-            o.sceneGiven = true;
-        } else if (arg == "--screenshot") {
-            if (!takeValue(v))
-                return r;
-            if (v.empty()) {
-                r.error = "bad value for --screenshot: an empty path";
-                return r;
-            }
-            o.screenshot = v;
-        } else {
+            o.*(flag->field) = flag->value;
+            continue;
+        }
+        auto valued =
+            std::find_if(std::begin(kValued), std::end(kValued), [&](const Valued& v) { return name == v.name; });
+        if (valued == std::end(kValued)) {
             r.error = "unknown option '" + args[i] + "' (see --help)";
+            return r;
+        }
+        if (!inlineValue && i + 1 >= args.size()) {
+            r.error = "option " + name + " needs a value";
+            return r;
+        }
+        std::string value = inlineValue ? *inlineValue : args[++i];
+        if (std::string wrong = valued->apply(o, value); !wrong.empty()) {
+            r.error = "bad value for " + name + ": '" + value + "' (" + wrong + ")";
             return r;
         }
     }
     if (!o.render && !o.headless) {
         r.error = "option --no-render needs --headless";
-        return r;
-    }
-    if (!o.render && !o.screenshot.empty()) {
+    } else if (!o.render && !o.screenshot.empty()) {
         r.error = "option --screenshot cannot be used with --no-render";
-        return r;
     }
     return r;
 }

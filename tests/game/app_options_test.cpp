@@ -1,0 +1,58 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace app {
+
+TEST(Options, GoodLinesSetWhatTheyName) {
+    ParseResult r = parseOptions({"--headless", "--fixed-dt", "0.05", "--seed=42", "--frames", "3", "--scene",
+                                  "BattleLab", "--screenshot", "x.png", "--data-dir", "/tmp/ff", "--verbose"});
+    ASSERT_EQ(r.error, "");
+    const Options& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.render);
+    EXPECT_DOUBLE_EQ(*o.fixedDt, 0.05);
+    EXPECT_EQ(*o.seed, 42u);
+    EXPECT_EQ(*o.frames, 3u);
+    EXPECT_EQ(o.scene, "BattleLab");
+    EXPECT_TRUE(o.sceneGiven);
+    EXPECT_EQ(o.screenshot, "x.png");
+    EXPECT_EQ(o.dataDir, "/tmp/ff");
+    EXPECT_TRUE(o.verbose);
+
+    ParseResult none = parseOptions({});
+    EXPECT_EQ(none.error, "");
+    EXPECT_EQ(none.options.scene, "ChooseCountry");
+    EXPECT_FALSE(none.options.sceneGiven);
+}
+
+TEST(Options, BadLinesGiveOneLineNamingTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* names;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--fixed-dt", "0"}, "--fixed-dt"},
+        {{"--fixed-dt", "nan"}, "--fixed-dt"},
+        {{"--fixed-dt", "5"}, "--fixed-dt"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed="}, "--seed"},
+        {{"--headless=yes"}, "--headless"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--no-render"}, "--no-render"},
+        {{"--headless", "--no-render", "--screenshot", "x.png"}, "--screenshot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        ParseResult r = parseOptions(c.args);
+        EXPECT_NE(r.error.find(c.names), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}
+
+} // namespace app
