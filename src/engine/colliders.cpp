@@ -33,7 +33,7 @@ std::optional<RaycastHit> raycast(const Ray& ray) {
     std::optional<RaycastHit> best;
     float bestAlong = 0;
     for (Collider* c : Scene::current().colliders()) {
-        if (!c->enabled || c->gameObject().isDestroyed() || !c->gameObject().activeInHierarchy()) {
+        if (!c->activeAndEnabled()) {
             continue;
         }
         if (auto hit = c->intersect(ray)) {

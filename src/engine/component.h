@@ -33,6 +33,8 @@ public:
     virtual void onDestroy() {}
 
     GameObject& gameObject() const { return *object_; }
+    /// Enabled, on an object that is active in the hierarchy and not destroyed: what every frame pass asks.
+    bool activeAndEnabled() const;
     Transform& transform() const;
     bool enabled = true;
 

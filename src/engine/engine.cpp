@@ -186,7 +186,7 @@ void Engine::dispatchContacts() {
     circles_.clear();
     for (CircleTrigger* t : triggers) {
         GameObject& g = t->gameObject();
-        if (!t->enabled || g.isDestroyed() || !g.activeInHierarchy()) {
+        if (!t->activeAndEnabled()) {
             continue;
         }
         Affine m = t->transform().worldMatrix();
@@ -218,7 +218,7 @@ void Engine::render() {
     renderer_->beginFrame(clearColor);
     for (auto& [layer, list] : scene_->renderables()) {
         for (Renderable* r : list) {
-            if (r->enabled && !r->gameObject().isDestroyed() && r->gameObject().activeInHierarchy()) {
+            if (r->activeAndEnabled()) {
                 r->render(*renderer_, scene_->camera());
             }
         }

@@ -111,6 +111,10 @@ public:
     std::string tag;
 };
 
+inline bool Component::activeAndEnabled() const {
+    return enabled && !object_->isDestroyed() && object_->activeInHierarchy();
+}
+
 template <class T> Ref<T>::Ref(T* target) : target_(target) {
     if (target) {
         if constexpr (std::is_same_v<T, GameObject>) {

@@ -169,8 +169,9 @@ void Scene::requestEarlyUpdate(Component& c) {
 }
 
 void Scene::startPending() {
-    // Components whose object is still inactive wait until it becomes active.
-    std::vector<Component*> waiting;
+    if (pending_.empty()) {
+        return;
+    }
     std::vector<Component*> starting;
     starting.swap(pending_);
     for (Component* c : starting) {
@@ -178,27 +179,23 @@ void Scene::startPending() {
             continue;
         }
         if (!c->gameObject().activeInHierarchy()) {
-            waiting.push_back(c);
+            pending_.push_back(c); // waits until its object becomes active
             continue;
         }
         if (c->receivesUpdates_) {
             components_.push_back(c);
         }
-    }
-    for (Component* c : starting) {
-        if (!c->gameObject().isDestroyed() && c->gameObject().activeInHierarchy() && !c->awoken_) {
+        if (!c->awoken_) {
             c->awoken_ = true;
             c->awake();
         }
     }
-    // Anything made by those creation handlers starts next frame; keep the inactive ones queued.
-    pending_.insert(pending_.begin(), waiting.begin(), waiting.end());
 }
 
 void Scene::runEarlyUpdates() {
     for (std::size_t i = 0; i < early_.size(); ++i) {
         Component* c = early_[i];
-        if (c->enabled && c->awoken_ && !c->gameObject().isDestroyed() && c->gameObject().activeInHierarchy()) {
+        if (c->awoken_ && c->activeAndEnabled()) {
             c->earlyUpdate();
         }
     }
@@ -224,9 +221,11 @@ bool Scene::hasRepeatingCall(const Component* owner, const std::string& name) co
 
 void Scene::runDueRepeatingCalls() {
     double now = Time::timePrecise() + kTimeEpsilon;
+    std::vector<std::size_t> due;
     for (int round = 0; round < kMaxCatchUpCalls; ++round) {
-        // Due calls in due order; a call added while firing waits for the next frame.
-        std::vector<std::size_t> due;
+        // Due calls in due order. Calls are only appended or marked cancelled while firing, so indices hold; a call
+        // added while firing waits for the next frame.
+        due.clear();
         for (std::size_t i = 0; i < calls_.size(); ++i) {
             if (!calls_[i].cancelled && calls_[i].due <= now) {
                 due.push_back(i);
@@ -238,20 +237,14 @@ void Scene::runDueRepeatingCalls() {
         std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
             return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due : calls_[a].order < calls_[b].order;
         });
-        std::vector<std::uint64_t> orders;
         for (std::size_t i : due) {
-            orders.push_back(calls_[i].order);
-        }
-        for (std::uint64_t order : orders) {
-            auto it =
-                std::find_if(calls_.begin(), calls_.end(), [&](const RepeatingCall& c) { return c.order == order; });
-            if (it == calls_.end() || it->cancelled) {
-                continue;
+            RepeatingCall& call = calls_[i];
+            if (call.cancelled) {
+                continue; // cancelled by a call that fired before it
             }
-            it->due += it->period > 0 ? it->period : 1e9;
-            auto fn = it->fn; // the call may add calls and so move the list
-            Component* owner = it->owner;
-            if (owner->enabled && !owner->gameObject().isDestroyed()) {
+            call.due += call.period > 0 ? call.period : 1e9;
+            if (call.owner->enabled && !call.owner->gameObject().isDestroyed()) {
+                auto fn = call.fn; // firing may append calls and so move the list under it
                 fn();
             }
         }
@@ -263,7 +256,7 @@ void Scene::runUpdates() {
     // The list only grows at frame start, so indices stay valid while updates spawn and destroy objects.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c->enabled && !c->gameObject().isDestroyed() && c->gameObject().activeInHierarchy()) {
+        if (c->activeAndEnabled()) {
             if (!c->awoken_) {
                 c->awoken_ = true;
                 c->awake();

@@ -49,19 +49,6 @@ public:
     GameObject* find(const std::string& name) const;
     GameObject* findWithTag(const std::string& tag) const;
     std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
-    template <class T> T* findComponent() const {
-        for (Component* c : components_) {
-            if (auto* t = dynamic_cast<T*>(c); t && !c->gameObject().isDestroyed()) {
-                return t;
-            }
-        }
-        for (Component* c : pending_) {
-            if (auto* t = dynamic_cast<T*>(c); t && !c->gameObject().isDestroyed()) {
-                return t;
-            }
-        }
-        return nullptr;
-    }
     std::size_t objectCount() const { return liveObjects_; }
 
     Camera& camera() { return camera_; }

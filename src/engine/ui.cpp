@@ -127,7 +127,7 @@ void dispatchUiPointer(int screenWidth, int screenHeight) {
     for (auto it = layers.rbegin(); it != layers.rend() && it->first >= layer::kUi; ++it) {
         for (auto e = it->second.rbegin(); e != it->second.rend(); ++e) {
             auto* ui = dynamic_cast<UiElement*>(*e);
-            if (ui && ui->enabled && !ui->gameObject().isDestroyed() && ui->gameObject().activeInHierarchy()) {
+            if (ui && ui->activeAndEnabled()) {
                 elements.push_back(ui);
             }
         }
