@@ -250,13 +250,7 @@ bool WorldMap::setCountrySurface(std::string_view name, bool visible, engine::Co
 
 bool WorldMap::setCountrySurface(int countryIndex, bool visible, engine::Color color,
                                  std::shared_ptr<engine::Texture> texture, bool allRegions) {
-    SurfaceState* surface = at(countrySurfaces_, countryIndex);
-    if (!surface) {
-        return false;
-    }
-    *surface = SurfaceState{visible, color, std::move(texture), allRegions, true};
-    markDirty();
-    return true;
+    return paint(countrySurfaces_, countryIndex, {visible, color, std::move(texture), allRegions, true});
 }
 
 bool WorldMap::setProvinceSurface(int provinceIndex, bool visible, engine::Color color) {
@@ -269,11 +263,15 @@ bool WorldMap::setProvinceSurface(const Province* province, bool visible, engine
 
 bool WorldMap::setProvinceSurface(int provinceIndex, bool visible, engine::Color color,
                                   std::shared_ptr<engine::Texture> texture, bool allRegions) {
-    SurfaceState* surface = at(provinceSurfaces_, provinceIndex);
+    return paint(provinceSurfaces_, provinceIndex, {visible, color, std::move(texture), allRegions, true});
+}
+
+bool WorldMap::paint(std::vector<SurfaceState>& surfaces, int index, SurfaceState state) {
+    SurfaceState* surface = at(surfaces, index);
     if (!surface) {
         return false;
     }
-    *surface = SurfaceState{visible, color, std::move(texture), allRegions, true};
+    *surface = std::move(state);
     markDirty();
     return true;
 }

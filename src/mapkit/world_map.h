@@ -238,6 +238,8 @@ private:
     void renderCache(engine::Renderer& renderer, const engine::Camera& camera);
     void drawBlinks(engine::Renderer& renderer, const engine::Camera& camera);
     void markDirty() { dirty_ = true; }
+    /// Records a surface's new paint (false for an index outside the list) and schedules a redraw.
+    bool paint(std::vector<SurfaceState>& surfaces, int index, SurfaceState state);
 
     std::shared_ptr<const MapData> data_;
     std::unordered_map<std::string_view, int> byName_;
