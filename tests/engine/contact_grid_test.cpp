@@ -1,10 +1,12 @@
 #include "engine/contact_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -31,6 +33,28 @@ Pairs bruteForce(const std::vector<TriggerCircle>& circles) {
         }
     }
     return {found.begin(), found.end()};
+}
+
+/// Runs `frames` frames of `circles`, moved by `move` after each, and checks every frame's entered and current
+/// pairs against an all-pairs pass. Returns how many pairs entered in all and the last frame's pairs.
+template <class Move>
+std::pair<std::size_t, Pairs> compareWithAllPairs(std::vector<TriggerCircle>& circles, int frames, Move move) {
+    ContactGrid grid;
+    Pairs previous;
+    std::size_t totalEntered = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        SCOPED_TRACE(frame);
+        const Pairs expected = bruteForce(circles);
+        Pairs expectedEntered;
+        std::set_difference(expected.begin(), expected.end(), previous.begin(), previous.end(),
+                            std::back_inserter(expectedEntered));
+        EXPECT_EQ(grid.update(circles), expectedEntered);
+        EXPECT_EQ(grid.current(), expected);
+        totalEntered += expectedEntered.size();
+        previous = expected;
+        move(circles);
+    }
+    return {totalEntered, previous};
 }
 
 TEST(ContactGrid, ReportsAPairOnceOnEntryAndAgainAfterReentry) {
@@ -118,26 +142,12 @@ TEST(ContactGrid, MatchesAllPairsOverAMovingField) {
         circles[100 + static_cast<std::size_t>(k)].y = -300.0f + static_cast<float>(k / 8);
     }
 
-    ContactGrid grid;
-    Pairs previous;
-    std::size_t totalEntered = 0;
-    for (int frame = 0; frame < 8; ++frame) {
-        SCOPED_TRACE(frame);
-        const Pairs expected = bruteForce(circles);
-        Pairs expectedEntered;
-        std::set_difference(expected.begin(), expected.end(), previous.begin(), previous.end(),
-                            std::back_inserter(expectedEntered));
-
-        const Pairs entered = grid.update(circles);
-        EXPECT_EQ(grid.current(), expected);
-        EXPECT_EQ(entered, expectedEntered);
-        totalEntered += entered.size();
-        previous = expected;
-        for (TriggerCircle& c : circles) {
+    auto [totalEntered, previous] = compareWithAllPairs(circles, 8, [&](std::vector<TriggerCircle>& field) {
+        for (TriggerCircle& c : field) {
             c.x += step(rng);
             c.y += step(rng);
         }
-    }
+    });
     EXPECT_GT(previous.size(), 50u); // the field is dense enough to mean something
     EXPECT_GT(totalEntered, previous.size());
 }
@@ -168,23 +178,11 @@ TEST(ContactGrid, MatchesAllPairsOverSparseLanes) {
             }
         }
 
-        ContactGrid grid;
-        Pairs previous;
-        std::size_t totalEntered = 0;
-        for (int frame = 0; frame < 12; ++frame) {
-            SCOPED_TRACE(frame);
-            const Pairs expected = bruteForce(circles);
-            Pairs expectedEntered;
-            std::set_difference(expected.begin(), expected.end(), previous.begin(), previous.end(),
-                                std::back_inserter(expectedEntered));
-            EXPECT_EQ(grid.update(circles), expectedEntered);
-            EXPECT_EQ(grid.current(), expected);
-            totalEntered += expectedEntered.size();
-            previous = expected;
-            for (std::size_t i = 0; i < circles.size(); ++i) {
-                circles[i].x += velocity[i];
-            }
-        }
+        const std::size_t totalEntered = compareWithAllPairs(circles, 12, [&](std::vector<TriggerCircle>& field) {
+                                             for (std::size_t i = 0; i < field.size(); ++i) {
+                                                 field[i].x += velocity[i];
+                                             }
+                                         }).first;
         EXPECT_GT(totalEntered, 20u); // the head-on streams do meet
     }
 }
