@@ -15,14 +15,6 @@
 
 namespace app {
 
-namespace {
-
-std::unique_ptr<engine::Renderer> openWindow(std::string& error) {
-    return engine::Renderer::createWindow("Flagfall", 1280, 720, error);
-}
-
-} // namespace
-
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = parseOptions(args);
@@ -71,15 +63,12 @@ int run(int argc, char** argv) {
     std::unique_ptr<engine::Renderer> window;
     if (!o.headless) {
         std::string error;
-        window = openWindow(error);
+        window = engine::Renderer::createWindow("Flagfall", 1280, 720, error);
         if (!window) {
             std::fprintf(stderr, "flagfall: cannot open a window (%s); use --headless to run without a display\n",
                          error.c_str());
             return 1;
         }
-    }
-
-    if (!o.headless) {
         engine::Audio::open(); // no sound device: one log line, and the game plays silently
     }
     int code = 0;
