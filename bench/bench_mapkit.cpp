@@ -1,7 +1,7 @@
 // Map kit costs: the country-under-point query, and one frame of the world map in the headless renderer with the
 // cached surfaces reused or redrawn.
 #include "engine/renderer.h"
-#include "engine/scene.h"
+#include "engine/scene_access.h"
 #include "mapkit/world_map.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +41,7 @@ void BM_WorldMapFrame(benchmark::State& state) {
     engine::Scene scene;
     scene.camera().setViewport(1280, 720);
     mapkit::WorldMap& map = mapkit::WorldMap::create();
-    scene.startPending();
+    engine::internal::SceneAccess::startPending(scene);
     map.setZoomLevel(1);
     bool change = state.range(0) != 0;
     map.drawDefaultOutlines = state.range(0) != 2;

@@ -1,7 +1,7 @@
 #include "engine/component.h"
 
 #include "engine/game_object.h"
-#include "engine/scene.h"
+#include "engine/scene_access.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -17,20 +17,21 @@ Transform& Component::transform() const {
 }
 
 void Component::invokeRepeating(const std::string& name, std::function<void()> fn, float firstDelay, float period) {
-    Scene::current().addRepeatingCall(
+    internal::SceneAccess::addRepeatingCall(
+        Scene::current(),
         {this, name, std::move(fn), Time::timePrecise() + static_cast<double>(firstDelay), period, 0});
 }
 
 void Component::cancelInvoke(const std::string& name) {
-    Scene::current().cancelRepeatingCalls(this, &name);
+    internal::SceneAccess::cancelRepeatingCalls(Scene::current(), this, &name);
 }
 
 void Component::cancelInvoke() {
-    Scene::current().cancelRepeatingCalls(this, nullptr);
+    internal::SceneAccess::cancelRepeatingCalls(Scene::current(), this, nullptr);
 }
 
 bool Component::isInvoking(const std::string& name) const {
-    return Scene::current().hasRepeatingCall(this, name);
+    return internal::SceneAccess::hasRepeatingCall(Scene::current(), this, name);
 }
 
 void Component::startRoutine(Routine routine) {

@@ -1,14 +1,18 @@
 #include "engine/engine.h"
 
+#include "engine/check.h"
 #include "engine/colliders.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/renderable.h"
 #include "engine/renderer.h"
+#include "engine/scene_access.h"
 #include "engine/ui.h"
 
 #include <SDL.h>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace engine {
@@ -60,7 +64,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), clock_(config_
     gEngine = this;
     Time::now_ = 0;
     Time::delta_ = 0;
+    Time::tick_ = 0;
     Time::frame_ = 0;
+    Time::unscaledNow_ = 0;
+    Time::unscaledDelta_ = 0;
     Input::reset();
     scene_ = std::make_unique<Scene>();
     if (config_.render && config_.headless) {
@@ -82,6 +89,7 @@ Engine::~Engine() {
 }
 
 Engine& Engine::get() {
+    ENGINE_CHECK(gEngine, "Engine::get() with no engine");
     return *gEngine;
 }
 bool Engine::exists() {
@@ -92,40 +100,86 @@ void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = std::move(renderer);
 }
 
+void Engine::setFocused(bool focused) {
+    if (focused == focused_) {
+        return;
+    }
+    focused_ = focused;
+    log::info(focused ? "window focused: the game goes on" : "window lost focus: the game pauses");
+}
+
+double Engine::effectiveTimeScale() const {
+    return focused_ ? Time::timeScale() : 0.0;
+}
+
 bool Engine::frame() {
+    double real = clock_.nextDelta() + stall_;
+    stall_ = 0;
+    Time::unscaledDelta_ = real;
+    Time::unscaledNow_ += real;
+    accumulator_ += real * effectiveTimeScale();
     if (!started_) {
         started_ = true;
-        applySceneLoad(); // a scene asked for before the first frame is built now
-    } else {
-        double delta = clock_.nextDelta();
-        Time::delta_ = delta;
-        Time::now_ += delta;
+        applySceneLoad();                                    // a scene asked for before the first frame is built now
+        accumulator_ = std::max(accumulator_, kTickSeconds); // the first picture shows a started scene
     }
+    pumpEvents();
     if (renderer_) {
         scene_->camera().setViewport(renderer_->width(), renderer_->height());
     }
-    pumpEvents();
-    Input::beginFrame();
-    dispatchUiPointer(scene_->camera().viewportWidth(), scene_->camera().viewportHeight());
-    dispatchPointerClicks();
-    scene_->startPending();
-    scene_->runEarlyUpdates();
-    scene_->runDueRepeatingCalls();
-    scene_->runUpdates();
-    dispatchContacts();
-    scene_->resumeRoutines(Wake::NextFrame);
+    dispatchUiPointer(Input::beginFrame(), scene_->camera().viewportWidth(), scene_->camera().viewportHeight());
+    Input::endFrame(Time::tick_);
+
+    // A hair of slack so that a step of exactly one tick, summed in floating point, still counts as one.
+    constexpr double kSlack = 1e-9;
+    int ran = 0;
+    while (accumulator_ + kSlack >= kTickSeconds && ran < kMaxTicksPerFrame && !quit_) {
+        if (config_.maxTicks && Time::tick_ >= config_.maxTicks) {
+            break;
+        }
+        accumulator_ -= kTickSeconds;
+        runTick();
+        ++ran;
+    }
+    if (accumulator_ + kSlack >= kTickSeconds) {
+        if (ran == kMaxTicksPerFrame && !backlogLogged_) {
+            backlogLogged_ = true;
+            log::info("the simulation fell behind; the backlog is dropped and the game slows down");
+        }
+        accumulator_ = std::fmod(accumulator_, kTickSeconds);
+    }
+
     render();
-    scene_->resumeRoutines(Wake::EndOfFrame);
+    internal::SceneAccess::resumeRoutines(*scene_, Wake::EndOfFrame);
     if (endOfFrameHook) {
         endOfFrameHook();
     }
     if (renderer_) {
         renderer_->present();
     }
-    scene_->sweep();
-    applySceneLoad();
     ++Time::frame_;
-    return !quit_;
+    bool ticksDone = config_.maxTicks && Time::tick_ >= config_.maxTicks;
+    return !quit_ && !ticksDone;
+}
+
+void Engine::runTick() {
+    using internal::SceneAccess;
+    Time::now_ = static_cast<double>(Time::tick_) * kTickSeconds;
+    Time::delta_ = kTickSeconds;
+    Input::beginTick(Time::tick_);
+    Scene& scene = *scene_;
+    SceneAccess::beginTick(scene);
+    dispatchPointerClicks();
+    SceneAccess::startPending(scene);
+    SceneAccess::runEarlyUpdates(scene);
+    SceneAccess::runDueRepeatingCalls(scene);
+    SceneAccess::runUpdates(scene);
+    dispatchContacts();
+    SceneAccess::resumeRoutines(scene, Wake::NextFrame);
+    SceneAccess::endTick(scene);
+    scene.sweep();
+    ++Time::tick_;
+    applySceneLoad();
 }
 
 void Engine::pumpEvents() {
@@ -134,14 +188,41 @@ void Engine::pumpEvents() {
     }
     // Mouse coordinates are in window units; the picture may have more pixels (high-DPI screens).
     float density = renderer_ ? renderer_->pixelDensity() : 1.0f;
+    float pixelsWide = renderer_ ? static_cast<float>(renderer_->width()) : 0.0f;
+    float pixelsHigh = renderer_ ? static_cast<float>(renderer_->height()) : 0.0f;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
             break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                setFocused(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                setFocused(true);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            setFocused(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setFocused(true);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) {
+                break; // the finger events below carry touches; one pointer, never two
+            }
             PointerEvent p;
             p.type = e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up;
             p.position = {static_cast<float>(e.button.x) * density, static_cast<float>(e.button.y) * density};
@@ -150,15 +231,72 @@ void Engine::pumpEvents() {
             break;
         }
         case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) {
+                break;
+            }
             PointerEvent p;
             p.type = PointerEvent::Type::Move;
             p.position = {static_cast<float>(e.motion.x) * density, static_cast<float>(e.motion.y) * density};
             Input::push(p);
             break;
         }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // The first finger down is the pointer until it lifts; other fingers are ignored.
+            if (e.type == SDL_FINGERDOWN && !touching_) {
+                touching_ = true;
+                activeFinger_ = e.tfinger.fingerId;
+            } else if (!touching_ || e.tfinger.fingerId != activeFinger_) {
+                break;
+            }
+            PointerEvent p;
+            p.type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                     : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                              : PointerEvent::Type::Move;
+            p.position = {e.tfinger.x * pixelsWide, e.tfinger.y * pixelsHigh}; // SDL gives 0..1 of the window
+            Input::push(p);
+            if (e.type == SDL_FINGERUP) {
+                touching_ = false;
+            }
+            break;
+        }
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) {
+                break;
+            }
+            switch (e.key.keysym.sym) {
+            case SDLK_F11:
+                toggleFullscreen();
+                break;
+            case SDLK_ESCAPE:
+                Input::push(KeyEvent{KeyEvent::Key::Escape});
+                break;
+            case SDLK_p:
+                Input::push(KeyEvent{KeyEvent::Key::P});
+                break;
+            case SDLK_TAB:
+                Input::push(KeyEvent{KeyEvent::Key::Tab});
+                break;
+            default:
+                break;
+            }
+            break;
+        }
         default:
             break;
         }
+    }
+}
+
+void Engine::toggleFullscreen() {
+    SDL_Window* window = renderer_ ? renderer_->window() : nullptr;
+    if (!window) {
+        return;
+    }
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        log::error(std::string("fullscreen could not be toggled: ") + SDL_GetError());
     }
 }
 
@@ -248,7 +386,11 @@ void Engine::applySceneLoad() {
     scene_->unloadNonPersistent();
     contacts_.clear();
     SceneManager::active_ = name;
-    log::info("scene \"" + name + "\" loaded");
+    // Every load starts its own random stream, so a battle's draws depend on the seed and nothing before it.
+    Random::beginStream(sceneLoads_);
+    log::info("scene \"" + name + "\" loaded (random stream " + std::to_string(sceneLoads_) + " of seed " +
+              std::to_string(Random::runSeed()) + ")");
+    ++sceneLoads_;
     SceneManager::builders_[name]();
 }
 

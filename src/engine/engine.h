@@ -4,6 +4,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +17,8 @@ class Renderer;
 struct EngineConfig {
     bool headless = true; ///< no window; an off-screen software renderer (or none, with render = false)
     bool render = true;
-    double fixedDt = 0; ///< > 0: every frame advances game time by exactly this many seconds
+    double fixedDt = 0;         ///< > 0: every displayed frame stands for exactly this many real seconds
+    std::uint64_t maxTicks = 0; ///< > 0: no tick runs after this many, and frame() then returns false
     int width = 1280;
     int height = 720;
     std::string title = "Flagfall";
@@ -41,24 +43,41 @@ private:
     static inline std::string pending_;
 };
 
-/// The game loop. One frame, in this fixed order:
-/// input events → creation handlers of new components → early updates (map pointer events) → repeating calls due
-/// → update() in creation order → trigger contacts → routines for "next frame" and due delays → render → routines
-/// for "end of frame" (the picture exists) → present → destroy sweep → pending scene load.
+/// The game loop. One displayed frame (frame()):
+///   input from the system → UI pointer dispatch (also while paused) → the ticks that are due → render →
+///   routines for "end of frame" (the picture exists) → end-of-frame hook → present.
+/// Ticks are due from an accumulator of real seconds × time scale, kTickSeconds each, at most kMaxTicksPerFrame per
+/// displayed frame; a longer backlog (a stall) is dropped, so the game slows down instead of taking a long step.
+/// One tick, in this fixed order:
+///   input events stamped for this tick → pointer clicks on colliders → creation handlers of new components →
+///   early updates (map pointer events) → repeating calls due, in due order → update() in creation order → trigger
+///   contacts → routines for "next frame" and due delays → destroy sweep → pending scene load.
 class Engine {
 public:
+    /// A displayed frame runs at most this many ticks (at ×1, 60 Hz rules keep up down to 6 displayed frames a second).
+    static constexpr int kMaxTicksPerFrame = 10;
+
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    /// The running engine; calling it with none is a bug (test builds stop with a message).
     static Engine& get();
     static bool exists();
 
-    /// Runs one frame; false once the user closed the window or quit() was called.
+    /// Runs one displayed frame; false once the user closed the window, quit() was called or maxTicks is reached.
     bool frame();
     void quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
+
+    /// Adds real seconds to the next displayed frame, as a stall (a debugger, a busy machine) would.
+    void addStall(double seconds) { stall_ += seconds; }
+    /// Window focus as the system reports it; without focus (or minimised, or in the background) the game pauses.
+    void setFocused(bool focused);
+    bool focused() const { return focused_; }
+    /// The scale ticks advance at now: Time::timeScale(), or 0 without focus.
+    double effectiveTimeScale() const;
 
     Scene& scene() { return *scene_; }
     Renderer* renderer() { return renderer_.get(); }
@@ -68,11 +87,13 @@ public:
     bool capture(const std::string& path);
     /// Takes a renderer made elsewhere (window or headless) in place of the configured one.
     void setRenderer(std::unique_ptr<Renderer> renderer);
-    /// Runs every frame right after the end-of-frame routines, while the picture exists.
+    /// Runs every displayed frame right after the end-of-frame routines, while the picture exists.
     std::function<void()> endOfFrameHook;
 
 private:
+    void runTick();
     void pumpEvents();
+    void toggleFullscreen();
     void dispatchContacts();
     void dispatchPointerClicks();
     void render();
@@ -85,6 +106,13 @@ private:
     ContactGrid contacts_;
     std::vector<TriggerCircle> circles_;
     ObjectId pressedCollider_;
+    double accumulator_ = 0; // real seconds × scale not yet turned into ticks
+    double stall_ = 0;
+    std::uint64_t sceneLoads_ = 0;
+    bool focused_ = true;
+    bool touching_ = false;         // a finger is the pointer
+    std::int64_t activeFinger_ = 0; // which one
+    bool backlogLogged_ = false;
     bool quit_ = false;
     bool started_ = false;
 };

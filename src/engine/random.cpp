@@ -6,25 +6,42 @@
 namespace engine {
 
 namespace {
+std::uint32_t& runSeedValue() {
+    static std::uint32_t seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return seed;
+}
 std::mt19937& generator() {
-    static std::mt19937 g(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    static std::mt19937 g(runSeedValue());
     return g;
 }
 } // namespace
 
 void Random::seed(std::uint32_t seed) {
+    runSeedValue() = seed;
     generator().seed(seed);
+}
+
+std::uint32_t Random::runSeed() {
+    return runSeedValue();
+}
+
+void Random::beginStream(std::uint64_t index) {
+    std::seed_seq seq{runSeedValue(), static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(index >> 32)};
+    generator().seed(seq);
 }
 
 int Random::range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) {
         return minInclusive;
     }
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(generator());
+    // Multiply-shift keeps every library's result the same; its bias is below 2^-32 per value for game ranges.
+    std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    std::uint64_t scaled = (static_cast<std::uint64_t>(generator()()) * span) >> 32;
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(scaled));
 }
 
 float Random::value() {
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator());
+    return static_cast<float>(generator()() >> 8) * (1.0f / 16777216.0f);
 }
 
 } // namespace engine

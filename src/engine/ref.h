@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/check.h"
+
 #include <cstdint>
 
 namespace engine {
@@ -33,8 +35,17 @@ public:
         }
         return target_;
     }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    /// Dereferencing an empty or stale handle is a bug: test builds stop with a message.
+    T* operator->() const {
+        T* target = get();
+        ENGINE_CHECK(target, "dereferencing an empty or stale Ref");
+        return target;
+    }
+    T& operator*() const {
+        T* target = get();
+        ENGINE_CHECK(target, "dereferencing an empty or stale Ref");
+        return *target;
+    }
     explicit operator bool() const { return get() != nullptr; }
     ObjectId id() const { return id_; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }

@@ -1,6 +1,6 @@
 #include "engine/routine.h"
 
-#include "engine/scene.h"
+#include "engine/scene_access.h"
 #include "engine/time.h"
 
 #include <algorithm>
@@ -41,11 +41,11 @@ void RoutineOwner::resume(std::coroutine_handle<Routine::promise_type> h) {
 }
 
 void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-    Scene::current().scheduleRoutine(h, wake, Time::timePrecise() + delay);
+    internal::SceneAccess::scheduleRoutine(Scene::current(), h, wake, Time::timePrecise() + delay);
 }
 
 void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, Wake wake, double at) {
-    Scene::current().scheduleRoutine(h, wake, at);
+    internal::SceneAccess::scheduleRoutine(Scene::current(), h, wake, at);
 }
 
 } // namespace engine

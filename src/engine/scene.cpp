@@ -1,11 +1,12 @@
 #include "engine/scene.h"
 
+#include "engine/check.h"
 #include "engine/colliders.h"
+#include "engine/log.h"
 #include "engine/renderable.h"
 #include "engine/time.h"
 
 #include <algorithm>
-#include <cassert>
 #include <stdexcept>
 
 namespace engine {
@@ -14,7 +15,7 @@ namespace {
 Scene* gCurrent = nullptr;
 std::uint64_t gNextSerial = 1; // never reused in the process, so stale handles stay stale across scenes
 constexpr double kTimeEpsilon = 1e-6;
-constexpr int kMaxCatchUpCalls = 16; // a long stall fires a repeating call at most this often in one frame
+constexpr int kMaxCatchUpCalls = 16; // a call with a period below one tick fires at most this often in one tick
 } // namespace
 
 GameObject* resolveObject(ObjectId id) {
@@ -56,7 +57,7 @@ Scene::~Scene() {
 }
 
 Scene& Scene::current() {
-    assert(gCurrent && "no engine scene exists");
+    ENGINE_CHECK(gCurrent, "Scene::current() with no scene");
     return *gCurrent;
 }
 
@@ -224,7 +225,7 @@ void Scene::runDueRepeatingCalls() {
     std::vector<std::size_t> due;
     for (int round = 0; round < kMaxCatchUpCalls; ++round) {
         // Due calls in due order. Calls are only appended or marked cancelled while firing, so indices hold; a call
-        // added while firing waits for the next frame.
+        // added while firing waits for the next tick.
         due.clear();
         for (std::size_t i = 0; i < calls_.size(); ++i) {
             if (!calls_[i].cancelled && calls_[i].due <= now) {
@@ -253,7 +254,7 @@ void Scene::runDueRepeatingCalls() {
 }
 
 void Scene::runUpdates() {
-    // The list only grows at frame start, so indices stay valid while updates spawn and destroy objects.
+    // The list only grows at tick start, so indices stay valid while updates spawn and destroy objects.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->activeAndEnabled()) {
@@ -326,6 +327,11 @@ void Scene::free(GameObject& object) {
 }
 
 void Scene::sweep() {
+    if (inTick_) {
+        ENGINE_CHECK(!inTick_, "Scene::sweep() inside a tick");
+        log::error("a sweep inside a tick was refused; destroyed objects go at the end of the tick");
+        return;
+    }
     if (!doomed_.empty()) {
         std::vector<GameObject*> doomed;
         doomed.swap(doomed_);
@@ -383,6 +389,11 @@ void Scene::buryGraveyard() {
 }
 
 void Scene::unloadNonPersistent() {
+    if (inTick_) {
+        ENGINE_CHECK(!inTick_, "Scene::unloadNonPersistent() inside a tick");
+        log::error("an unload inside a tick was refused; load a scene instead, it takes effect after the tick");
+        return;
+    }
     for (Slot& slot : slots_) {
         if (!slot.object || slot.object->destroyed_) {
             continue;

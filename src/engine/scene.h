@@ -16,6 +16,9 @@ namespace engine {
 class Renderable;
 class CircleTrigger;
 class Collider;
+namespace internal {
+struct SceneAccess;
+}
 
 /// What instantiate() copies: a named builder that sets up a fresh object and its children. Templates live outside
 /// the scene; every instance gets the template's name.
@@ -26,7 +29,7 @@ struct ObjectTemplate {
 };
 
 /// The live objects of the process, in one slot map. Loading a scene destroys every object not marked persistent.
-/// Also runs the per-frame machinery: creation handlers, repeating calls, updates, routines and the destroy sweep.
+/// Its tick phases (creation handlers, repeating calls, updates, routines) are the engine's; see scene_access.h.
 class Scene {
 public:
     Scene();
@@ -40,7 +43,7 @@ public:
 
     GameObject& create(const std::string& name, Transform* parent = nullptr);
     GameObject& instantiate(const ObjectTemplate& objectTemplate, Transform* parent = nullptr);
-    /// Marks the object and its descendants; they are removed at the end of the frame.
+    /// Marks the object and its descendants; they are removed at the end of the tick.
     void destroy(GameObject& object);
 
     GameObject* resolve(ObjectId id) const;
@@ -53,24 +56,34 @@ public:
 
     Camera& camera() { return camera_; }
 
-    // Frame phases, called by the engine in this order.
-    void startPending();    ///< creation handlers of components made before this frame
-    void runEarlyUpdates(); ///< pointer dispatch of components that asked for it
-    void runDueRepeatingCalls();
-    void runUpdates();
-    void resumeRoutines(Wake phase); ///< NextFrame also resumes timed waits that are due
-    void sweep();                    ///< removes destroyed objects
-    /// Destroys every non-persistent object at once (between frames).
+    /// Removes destroyed objects. Refused inside a tick (objects are removed only between ticks).
+    void sweep();
+    /// Destroys every non-persistent object at once. Refused inside a tick.
     void unloadNonPersistent();
+    /// True while the engine runs a tick's phases.
+    bool inTick() const { return inTick_; }
 
     const std::vector<CircleTrigger*>& triggers() const { return triggers_; }
     const std::vector<Collider*>& colliders() const { return colliders_; }
     const std::map<int, std::vector<Renderable*>>& renderables() const { return renderables_; }
 
-    /// Makes `c` get earlyUpdate() every frame (the map's pointer dispatch).
+    /// Makes `c` get earlyUpdate() every tick (the map's pointer dispatch).
     void requestEarlyUpdate(Component& c);
 
-    // Used by Component.
+    /// Every live component of type T, in slot order (the same for the same sequence of creations).
+    template <class T> std::vector<T*> componentsOfType() const {
+        std::vector<T*> found;
+        for (const Slot& slot : slots_) {
+            if (slot.object && !slot.object->isDestroyed()) {
+                slot.object->getComponents(found);
+            }
+        }
+        return found;
+    }
+
+private:
+    friend class GameObject;
+    friend struct internal::SceneAccess;
     struct RepeatingCall {
         Component* owner;
         std::string name;
@@ -80,13 +93,18 @@ public:
         std::uint64_t order;
         bool cancelled = false;
     };
+    // Tick phases, run by the engine through SceneAccess in this order.
+    void startPending();    // creation handlers of components made before this tick
+    void runEarlyUpdates(); // pointer dispatch of components that asked for it
+    void runDueRepeatingCalls();
+    void runUpdates();
+    void resumeRoutines(Wake phase); // NextFrame also resumes timed waits that are due
+    // What components and routines register.
     void addRepeatingCall(RepeatingCall call);
     void cancelRepeatingCalls(Component* owner, const std::string* name);
     bool hasRepeatingCall(const Component* owner, const std::string& name) const;
     void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, Wake wake, double at);
 
-private:
-    friend class GameObject;
     struct Slot {
         std::unique_ptr<GameObject> object;
         std::uint64_t serial = 0;
@@ -124,6 +142,7 @@ private:
     std::vector<Waiting> timed_;
     Camera camera_;
     bool sweeping_ = false;
+    bool inTick_ = false;
 };
 
 /// Shorthands on the current scene.

@@ -16,6 +16,10 @@ double Time::realtimeSinceStartup() {
     return wallSeconds();
 }
 
+void Time::setTimeScale(double scale) {
+    scale_ = std::clamp(scale, 0.0, 4.0);
+}
+
 double FrameClock::nextDelta() {
     if (fixedStep_ > 0) {
         return fixedStep_;
@@ -23,7 +27,7 @@ double FrameClock::nextDelta() {
     double now = wallSeconds();
     double delta = last_ < 0 ? 0 : now - last_;
     last_ = now;
-    return std::clamp(delta, 0.0, 1.0);
+    return std::max(delta, 0.0); // a stall is bounded by the engine's tick budget, not here
 }
 
 } // namespace engine

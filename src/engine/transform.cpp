@@ -1,5 +1,6 @@
 #include "engine/transform.h"
 
+#include "engine/check.h"
 #include "engine/game_object.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ void Transform::detach() {
 void Transform::setParent(Transform* parent, bool keepWorld) {
     for (Transform* p = parent; p; p = p->parent_) {
         if (p == this) {
+            ENGINE_CHECK(p != this, "re-parenting that would make a cycle");
             return; // would make a cycle
         }
     }

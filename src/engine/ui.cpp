@@ -118,8 +118,8 @@ bool Button::handlePointer(const PointerEvent& event, int screenW, int screenH) 
     return false;
 }
 
-void dispatchUiPointer(int screenWidth, int screenHeight) {
-    if (Input::events().empty()) {
+void dispatchUiPointer(std::vector<PointerEvent>& events, int screenWidth, int screenHeight) {
+    if (events.empty()) {
         return;
     }
     auto& layers = Scene::current().renderables();
@@ -132,7 +132,7 @@ void dispatchUiPointer(int screenWidth, int screenHeight) {
             }
         }
     }
-    for (PointerEvent& event : Input::events()) {
+    for (PointerEvent& event : events) {
         for (UiElement* ui : elements) {
             if (ui->handlePointer(event, screenWidth, screenHeight)) {
                 event.overUi = true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -87,7 +88,8 @@ private:
     bool pressed_ = false;
 };
 
-/// Hands this frame's pointer events to UI elements, topmost first; those taken are marked overUi.
-void dispatchUiPointer(int screenWidth, int screenHeight);
+/// Hands a displayed frame's pointer events to UI elements, topmost first; those taken are marked overUi. Runs once
+/// per displayed frame, also while the game is paused.
+void dispatchUiPointer(std::vector<PointerEvent>& events, int screenWidth, int screenHeight);
 
 } // namespace engine

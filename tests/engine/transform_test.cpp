@@ -77,6 +77,5 @@ TEST(Transform, ChildrenKeepSiblingOrderAndRefuseCycles) {
     EXPECT_EQ(root.transform().child(0), &a.transform());
     EXPECT_EQ(root.transform().child(1), &c.transform());
     EXPECT_EQ(root.transform().child(2), &b.transform());
-    root.transform().setParent(&a.transform());
-    EXPECT_EQ(root.transform().parent(), nullptr);
+    EXPECT_DEATH(root.transform().setParent(&a.transform()), "cycle");
 }

@@ -30,7 +30,7 @@ TEST(Ui, AnchoredRectFollowsTheScreenSize) {
 }
 
 TEST(Ui, ButtonClicksOnPressAndReleaseInsideAndTakesThePointer) {
-    Engine e{EngineConfig{.headless = true, .render = false, .fixedDt = 0.02, .width = 400, .height = 200}};
+    Engine e{EngineConfig{.headless = true, .render = false, .fixedDt = kTickSeconds, .width = 400, .height = 200}};
     int clicks = 0;
     auto& button = Scene::current().create("button").addComponent<Button>();
     button.rect = UiRect::at({0.5f, 0.5f}, {0, 0}, {100, 50}); // 150..250 × 75..125

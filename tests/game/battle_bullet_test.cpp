@@ -42,8 +42,9 @@ TEST_F(BulletTest, LandsWithinReachOfItsAimPoint) {
 
 TEST_F(BulletTest, FliesStraightAtConstantSpeedAndFacesItsAim) {
     auto action = makeAction(*sender, *target);
-    Bullet& bullet = makeBullet({0, 5, 0}, *target, 1, 0.04f, action, {1, 0, 0}); // aim point (1, 0)
-    frames(1);                                                                    // t = 0.5
+    const float twoTicks = 2 * static_cast<float>(engine::kTickSeconds);
+    Bullet& bullet = makeBullet({0, 5, 0}, *target, 1, twoTicks, action, {1, 0, 0}); // aim point (1, 0)
+    frames(1);                                                                       // t = 0.5
     const engine::Vec3 at = bullet.transform().position();
     EXPECT_NEAR(at.x, 0.5f, 1e-4f);
     EXPECT_NEAR(at.y, 2.5f, 1e-4f);
@@ -51,7 +52,7 @@ TEST_F(BulletTest, FliesStraightAtConstantSpeedAndFacesItsAim) {
 }
 
 TEST_F(BulletTest, LandsAtItsAimPointOnceItsFlightTimeIsOver) {
-    // 0.03 s of flight at 0.02 s per frame: the second frame is at t = 1.33, far past the reach radius.
+    // 0.03 s of flight at 1/60 s per tick: the second tick is at t = 1.11, far past the reach radius.
     auto action = makeAction(*sender, *target);
     engine::Ref<engine::GameObject> shot = &makeBullet({5, 0, 0}, *target, 1, 0.03f, action).gameObject();
     frames(2);

@@ -20,7 +20,7 @@ TEST_F(CellTest, ProductionStartsAfterOneSecondThenEverySixTenths) {
     const float created = engine::Time::time();
     std::vector<float> ticks;
     int32_t last = base.amount;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 180; ++i) { // three seconds
         engine_.frame();
         if (base.amount != last) {
             ticks.push_back(engine::Time::time() - created);
@@ -47,7 +47,7 @@ TEST_F(CellTest, ProductionStopsAtTheMaximumButArrivalsHaveNoCap) {
         x += 5;
     }
     frames(1);
-    frames(50 + 2 * 30); // three ticks
+    frames(60 + 2 * 36); // three production rounds
     for (std::size_t i = 0; i < bases.size(); ++i) {
         SCOPED_TRACE("start " + std::to_string(cases[i].start));
         EXPECT_EQ(bases[i]->amount, cases[i].after);
@@ -127,17 +127,17 @@ TEST_F(CellTest, ProductionPausesWhileLaunchingAndWhileAnIncomingTransferLands) 
     incoming->amountLeft = 0;
     incoming->amountInTravel = 2;
     landing.addActionTo(incoming);
-    frames(50); // first tick
+    frames(60); // first production round
     EXPECT_EQ(launching.amount, 10);
     EXPECT_EQ(landing.amount, 13);     // nothing has landed yet: it produces
     incoming->reduceAmountInTravel(1); // one unit shot down in flight
-    frames(30);
+    frames(36);
     EXPECT_EQ(landing.amount, 13);
     EXPECT_EQ(landing.incomingActions().size(), 1u);
 
     outgoing->amountLeft = 0;          // fully launched
     incoming->reduceAmountInTravel(1); // finished
-    frames(30);
+    frames(36);
     EXPECT_EQ(launching.amount, 13);
     EXPECT_EQ(landing.amount, 16);
     EXPECT_TRUE(launching.outgoingActions().empty());

@@ -30,11 +30,12 @@ public:
     }
 };
 
-/// A headless engine without rendering at 50 frames per second, bases made from the real cell template, and both
+/// A headless engine without rendering, one tick per displayed frame, bases made from the real cell template, and both
 /// class-wide registries emptied before and after each test.
 class BattleFixture : public ::testing::Test {
 protected:
-    BattleFixture() : engine_{engine::EngineConfig{.headless = true, .render = false, .fixedDt = 0.02}} {
+    BattleFixture()
+        : engine_{engine::EngineConfig{.headless = true, .render = false, .fixedDt = engine::kTickSeconds}} {
         clearRegistries();
         GameInstance& instance = GameInstance::getInstance();
         instance.gameMode = GameInstance::GameMode::MULTI_COUNTRY;

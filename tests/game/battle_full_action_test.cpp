@@ -20,12 +20,12 @@ protected:
 TEST_F(FullActionTest, BatchesLeaveAtTenPerSecondAndAtLeastThreeAtATime) {
     struct Case {
         int32_t units;
-        std::vector<std::pair<int, int32_t>> batches; // frame after the launch, units in that batch
+        std::vector<std::pair<int, int32_t>> batches; // tick after the launch, units in that batch
     };
     const Case cases[] = {
-        {7, {{13, 3}, {26, 3}, {29, 1}}},
-        {2, {{8, 2}}},
-        {1, {{3, 1}}},
+        {7, {{16, 3}, {32, 3}, {36, 1}}},
+        {2, {{10, 2}}},
+        {1, {{4, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("units " + std::to_string(c.units));
@@ -96,14 +96,14 @@ TEST_F(FullActionTest, SourceWornDownDuringTheLaunchSendsWhatItHasThenStops) {
             action->executeSingleStep();
         }
     };
-    step(13);
+    step(16);
     ASSERT_EQ(action->amountInTravel, 3);
     source.amount = 2; // an attack takes 5 of the remaining 7
-    step(13);
+    step(16);
     EXPECT_EQ(action->amountInTravel, 5);
     EXPECT_EQ(source.amount, 0);
     EXPECT_GT(action->amountLeft, 0);
-    step(13);
+    step(16);
     EXPECT_EQ(action->amountLeft, 0);
     EXPECT_EQ(action->amountInTravel, 5);
     EXPECT_FALSE(action->isFinished()); // five still flying
@@ -119,12 +119,12 @@ TEST_F(FullActionTest, ConquestOfTheSourceEndsTheLaunchButFlyingUnitsStillLandFo
     source.amount = 10;
     source.hitOtherCell(target.gameObject());
     auto action = ActionRegistry<WorldBattle>::actionList.back();
-    frames(13);
+    frames(16);
     ASSERT_EQ(action->amountInTravel, 3);
     source.amount = 0;
     source.addAmount(1, 2, botSetup);
     ASSERT_EQ(source.playerNumber, 2);
-    frames(13);
+    frames(16);
     EXPECT_EQ(action->amountLeft, 0);
     frames(60); // 2 units apart: 0.8 s of flight
     EXPECT_TRUE(action->isFinished());

@@ -1,4 +1,4 @@
-#include "engine/scene.h"
+#include "engine/scene_access.h"
 #include "fixtures/base_corrections.h"
 #include "mapkit/world_map.h"
 #include "state/game_instance.h"
@@ -17,7 +17,7 @@ bool inside(mapkit::PlanePoint p, const mapkit::PlaneRect& r) {
 /// A fresh scene with the real world map, as every battle scene starts: no window, zoom 1, 1280 × 720.
 class MapFramingTest : public ::testing::Test {
 protected:
-    MapFramingTest() : map(mapkit::WorldMap::create()) { scene.startPending(); }
+    MapFramingTest() : map(mapkit::WorldMap::create()) { engine::internal::SceneAccess::startPending(scene); }
     engine::Scene scene;
     mapkit::WorldMap& map;
 };

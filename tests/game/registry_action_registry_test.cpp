@@ -102,7 +102,7 @@ TEST_F(RegistryTest, TheControllerPrunesAtOnceAndThenEveryTwoSeconds) {
     frames(1);
     EXPECT_TRUE(MainController::actionList.empty());
     MainController::addAction(finished());
-    frames(99); // 1.98 s after the first pass
+    frames(119); // 1.98 s after the first pass
     EXPECT_EQ(MainController::actionList.size(), 1u);
     frames(1);
     EXPECT_TRUE(MainController::actionList.empty());

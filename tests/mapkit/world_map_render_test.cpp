@@ -1,5 +1,5 @@
 #include "engine/renderer.h"
-#include "engine/scene.h"
+#include "engine/scene_access.h"
 #include "engine/texture.h"
 #include "mapkit/map_fixture.h"
 #include "mapkit/world_map.h"
@@ -23,7 +23,7 @@ protected:
         scene.camera().setViewport(320, 180);
         map = &WorldMap::create(testing::threeCountryMap());
         map->drawDefaultOutlines = false;
-        scene.startPending();
+        engine::internal::SceneAccess::startPending(scene);
     }
 
     /// Draws one frame and reads the picture back.

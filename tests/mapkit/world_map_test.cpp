@@ -1,6 +1,6 @@
 #include "engine/colliders.h"
 #include "engine/input.h"
-#include "engine/scene.h"
+#include "engine/scene_access.h"
 #include "mapkit/map_fixture.h"
 #include "mapkit/world_map.h"
 
@@ -19,7 +19,7 @@ class WorldMapTest : public ::testing::Test {
 protected:
     WorldMapTest() : map(WorldMap::create(testing::threeCountryMap())) {
         engine::Input::reset();
-        scene.startPending();
+        engine::internal::SceneAccess::startPending(scene);
     }
     ~WorldMapTest() override { engine::Input::reset(); }
 
@@ -29,8 +29,8 @@ protected:
     }
     /// One frame's pointer dispatch.
     void frame() {
-        scene.runEarlyUpdates();
-        engine::Input::clearFrame();
+        engine::internal::SceneAccess::runEarlyUpdates(scene);
+        engine::Input::events().clear();
     }
 
     engine::Scene scene;
