@@ -1,35 +1,45 @@
 #include "app/app.h"
 
-#include "app/options.h"
+#include "battle/field_hash.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
+#include "engine/time.h"
 #include "platform/prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <iostream>
 
 namespace app {
 
-int run(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    ParseResult parsed = parseOptions(args);
+Application::Application(std::vector<std::string> args) : args_(std::move(args)) {}
+
+Application::~Application() {
+    finish();
+}
+
+bool Application::start() {
+    ParseResult parsed = parseOptions(args_);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "flagfall: %s\n", parsed.error.c_str());
-        return 2;
+        code_ = 2;
+        return false;
     }
-    Options& o = parsed.options;
+    options_ = parsed.options;
+    Options& o = options_;
     if (o.help) {
         std::cout << usage();
-        return 0;
+        return false;
     }
     if (o.version) {
         std::cout << "flagfall " << FLAGFALL_VERSION << "\n";
-        return 0;
+        return false;
     }
     registerScenes();
     if (!o.sceneGiven && !engine::SceneManager::has(o.scene)) {
@@ -37,7 +47,8 @@ int run(int argc, char** argv) {
     }
     if (!engine::SceneManager::has(o.scene)) {
         std::fprintf(stderr, "flagfall: unknown scene '%s'\n", o.scene.c_str());
-        return 2;
+        code_ = 2;
+        return false;
     }
 
     std::filesystem::path dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
@@ -49,16 +60,20 @@ int run(int argc, char** argv) {
         engine::log::setVerbose(true);
     }
     engine::log::info("flagfall " FLAGFALL_VERSION " starting");
+    started_ = true;
     // Opened once: a corrupt save is moved aside inside and the game goes on with an empty store.
     platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir));
 
-    if (o.seed) {
-        engine::Random::seed(*o.seed);
-    }
+    std::uint32_t seed =
+        o.seed ? *o.seed : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    engine::Random::seed(seed);
+    engine::log::info("random seed " + std::to_string(seed) + (o.seed ? " (from --seed)" : " (from the clock)"));
+
     engine::EngineConfig config;
     config.headless = o.headless;
     config.render = o.render;
     config.fixedDt = o.fixedDt.value_or(o.headless ? 0.02 : 0.0);
+    config.maxTicks = o.ticks.value_or(0);
 
     std::unique_ptr<engine::Renderer> window;
     if (!o.headless) {
@@ -67,45 +82,71 @@ int run(int argc, char** argv) {
         if (!window) {
             std::fprintf(stderr, "flagfall: cannot open a window (%s); use --headless to run without a display\n",
                          error.c_str());
-            return 1;
+            code_ = 1;
+            return false;
         }
         engine::Audio::open(); // no sound device: one log line, and the game plays silently
     }
-    int code = 0;
-    {
-        engine::Engine engine(config);
-        if (window) {
-            engine.setRenderer(std::move(window));
-        }
-        engine::SceneManager::loadScene(o.scene);
-        std::uint64_t frames = 0;
-        bool captured = false;
-        // The screenshot is taken inside the last frame, once its picture is drawn.
-        engine.endOfFrameHook = [&] {
-            if (!o.screenshot.empty() && o.frames && frames + 1 == *o.frames) {
-                captured = engine.capture(o.screenshot);
-                if (captured) {
-                    engine::log::info("screenshot written to " + o.screenshot);
-                }
-            }
-        };
-        bool running = true;
-        while (running) {
-            running = engine.frame();
-            ++frames;
-            if (o.frames && frames >= *o.frames) {
-                break;
+    engine_ = std::make_unique<engine::Engine>(config);
+    if (window) {
+        engine_->setRenderer(std::move(window));
+    }
+    engine::Time::setTimeScale(o.speed);
+    engine::SceneManager::loadScene(o.scene);
+    // The screenshot is taken inside the last frame, once its picture is drawn.
+    engine_->endOfFrameHook = [this] {
+        if (!options_.screenshot.empty() && options_.frames && frames_ + 1 == *options_.frames) {
+            captured_ = engine_->capture(options_.screenshot);
+            if (captured_) {
+                engine::log::info("screenshot written to " + options_.screenshot);
             }
         }
-        if (!o.screenshot.empty() && !captured && !engine.capture(o.screenshot)) {
+    };
+    return true;
+}
+
+bool Application::step() {
+    if (!engine_ || finished_) {
+        return false;
+    }
+    bool running = engine_->frame();
+    ++frames_;
+    return running && !(options_.frames && frames_ >= *options_.frames);
+}
+
+int Application::finish() {
+    if (finished_) {
+        return code_;
+    }
+    finished_ = true;
+    if (engine_) {
+        const Options& o = options_;
+        if (!o.screenshot.empty() && !captured_ && !engine_->capture(o.screenshot)) {
             std::fprintf(stderr, "flagfall: could not write the screenshot %s\n", o.screenshot.c_str());
-            code = 1;
+            code_ = 1;
         }
+        if (o.printHash) {
+            std::printf("field hash %016" PRIx64 " after %" PRIu64 " ticks\n", game::fieldHash(),
+                        engine::Time::tickCount());
+            std::fflush(stdout);
+        }
+        engine_.reset();
     }
     engine::Audio::close();
-    engine::log::info("flagfall stopping");
-    engine::log::closeFile();
-    return code;
+    if (started_) {
+        engine::log::info("flagfall stopping");
+        engine::log::closeFile();
+    }
+    return code_;
+}
+
+int run(int argc, char** argv) {
+    Application application(std::vector<std::string>(argv + 1, argv + argc));
+    if (application.start()) {
+        while (application.step()) {
+        }
+    }
+    return application.finish();
 }
 
 } // namespace app

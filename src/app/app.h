@@ -1,9 +1,50 @@
 #pragma once
 
+#include "app/options.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
 namespace app {
 
-/// The whole program: parses the command line, sets up the data folder, log, window or headless renderer and the
-/// scenes, and runs frames until the user quits or --frames is reached. Returns the process exit code.
+/// The whole program as an object a host can drive frame by frame: a desktop loop calls step() until it returns
+/// false, a browser calls it from its frame callback. No state of the loop lives on the caller's stack.
+class Application {
+public:
+    explicit Application(std::vector<std::string> args);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// Parses the command line and sets up the data folder, log, store, window or headless renderer and the first
+    /// scene. False when the program should end at once (help, version, a bad option, no display); finish() then
+    /// gives the exit code.
+    bool start();
+    /// Runs one displayed frame; false once the run is over (window closed, --frames or --ticks reached, quit).
+    bool step();
+    /// Ends the run (final screenshot, hash, log) and returns the process exit code.
+    int finish();
+
+    const Options& options() const { return options_; }
+    engine::Engine* engine() { return engine_.get(); }
+
+private:
+    std::vector<std::string> args_;
+    Options options_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::uint64_t frames_ = 0;
+    bool captured_ = false;
+    bool started_ = false;
+    bool finished_ = false;
+    int code_ = 0;
+};
+
+/// Runs the program to its end: start(), step() until done, finish().
 int run(int argc, char** argv);
 
 /// Registers every scene the game knows with the scene manager.

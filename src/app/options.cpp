@@ -24,11 +24,9 @@ struct Flag {
     bool value;
 };
 const Flag kFlags[] = {
-    {"--headless", &Options::headless, true},
-    {"--no-render", &Options::render, false},
-    {"--verbose", &Options::verbose, true},
-    {"--help", &Options::help, true},
-    {"-h", &Options::help, true},
+    {"--headless", &Options::headless, true}, {"--no-render", &Options::render, false},
+    {"--verbose", &Options::verbose, true},   {"--print-hash", &Options::printHash, true},
+    {"--help", &Options::help, true},         {"-h", &Options::help, true},
     {"--version", &Options::version, true},
 };
 
@@ -67,6 +65,23 @@ const Valued kValued[] = {
          o.frames = frames;
          return {};
      }},
+    {"--ticks",
+     [](Options& o, const std::string& v) -> std::string {
+         std::uint64_t ticks = 0;
+         if (!parseWhole(v, ticks) || ticks == 0) {
+             return "a whole number above 0";
+         }
+         o.ticks = ticks;
+         return {};
+     }},
+    {"--speed",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v != "0" && v != "1" && v != "2") {
+             return "0 (paused), 1 or 2";
+         }
+         o.speed = v[0] - '0';
+         return {};
+     }},
     {"--data-dir",
      [](Options& o, const std::string& v) -> std::string {
          if (v.empty()) {
@@ -100,11 +115,15 @@ std::string usage() {
     return "usage: flagfall [options]\n"
            "  --headless          no window; render off-screen (works without a display)\n"
            "  --no-render         with --headless: do not render at all\n"
-           "  --fixed-dt S        advance game time by exactly S seconds per frame (headless default 0.02)\n"
+           "  --fixed-dt S        every displayed frame advances real time by exactly S seconds (headless default "
+           "0.02)\n"
            "  --seed N            seed every random draw\n"
            "  --data-dir DIR      where the save database and the log live\n"
            "  --scene NAME        first scene (default ChooseCountry)\n"
-           "  --frames N          stop after N frames\n"
+           "  --frames N          stop after N displayed frames\n"
+           "  --ticks N           stop after N simulation ticks (1/60 s each)\n"
+           "  --speed 0|1|2       time scale: paused, normal or double speed\n"
+           "  --print-hash        print the final battle-field hash\n"
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --verbose           log to stderr too\n"
            "  --help, --version\n";

@@ -12,12 +12,15 @@ namespace app {
 struct Options {
     bool headless = false;
     bool render = true;
-    std::optional<double> fixedDt; ///< seconds per frame; headless runs default to 0.02
+    std::optional<double> fixedDt; ///< real seconds per displayed frame; headless runs default to 0.02
     std::optional<std::uint32_t> seed;
     std::filesystem::path dataDir; ///< empty: the platform default
     std::string scene = "ChooseCountry";
     bool sceneGiven = false;
-    std::optional<std::uint64_t> frames;
+    std::optional<std::uint64_t> frames; ///< displayed frames
+    std::optional<std::uint64_t> ticks;  ///< simulation ticks
+    int speed = 1;                       ///< time scale: 0 paused, 1 normal, 2 double
+    bool printHash = false;              ///< print the final battle-field hash on stdout
     std::string screenshot;
     bool verbose = false;
     bool help = false;
