@@ -3,12 +3,16 @@
 #include "app/battle_templates.h"
 #include "battle/cell.h"
 #include "controllers/main_controller.h"
+#include "engine/colliders.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/random.h"
 #include "engine/sprite_renderer.h"
 #include "state/game_instance.h"
 
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -30,7 +34,9 @@ constexpr LabBase kBases[] = {
     {"NeutralSouth", {4, -6, 0}, 1.2f, 0, 15},
 };
 
-/// Starts the lab's transfers at fixed game times so that a capture after 3 s shows lanes in flight.
+/// Starts the lab's transfers at fixed game times so that a capture after 3 s shows lanes in flight; from 4 s on,
+/// every 2.5 s a base of either side with units to spare attacks a base drawn from the scene's random stream. A
+/// drag from the player's base to another base launches the player's units there.
 class BattleLabDirector : public engine::Component {
 public:
     engine::Ref<game::Cell> player;
@@ -38,9 +44,58 @@ public:
     engine::Ref<game::Cell> neutralNorth;
     engine::Ref<game::Cell> neutralSouth;
 
-    void awake() override { startRoutine(run()); }
+    void awake() override {
+        startRoutine(run());
+        invokeRepeating("randomTurn", &BattleLabDirector::randomTurn, 4.0f, 2.5f);
+    }
+
+    void update() override {
+        for (const engine::PointerEvent& e : engine::Input::events()) {
+            if (e.overUi || e.button != 0 || e.type == engine::PointerEvent::Type::Move) {
+                continue;
+            }
+            game::Cell* under = baseAt(e.position);
+            if (e.type == engine::PointerEvent::Type::Down) {
+                dragFrom = under && under->playerNumber == 1 ? under : nullptr;
+            } else if (game::Cell* from = dragFrom.get(); from && under && under != from) {
+                from->hitOtherCell(under->gameObject());
+                dragFrom = nullptr;
+            }
+        }
+    }
 
 private:
+    engine::Ref<game::Cell> dragFrom;
+    int turn = 0;
+
+    static game::Cell* baseAt(engine::Vec2 screen) {
+        auto hit = engine::raycast(engine::Scene::current().camera().screenPointToRay(screen));
+        for (engine::Transform* t = hit ? &hit->object->transform() : nullptr; t; t = t->parent()) {
+            if (auto* cell = t->gameObject().getComponent<game::Cell>()) {
+                return cell;
+            }
+        }
+        return nullptr;
+    }
+
+    void randomTurn() {
+        const engine::Ref<game::Cell> all[] = {player, bot, neutralNorth, neutralSouth};
+        const int32_t side = 1 + (turn++ % 2);
+        std::vector<game::Cell*> own;
+        std::vector<game::Cell*> others;
+        for (const auto& ref : all) {
+            if (game::Cell* cell = ref.get()) {
+                (cell->playerNumber == side && cell->amount >= 6 ? own : others).push_back(cell);
+            }
+        }
+        if (own.empty() || others.empty()) {
+            return;
+        }
+        game::Cell* from = own[static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(own.size())))];
+        game::Cell* to = others[static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(others.size())))];
+        from->hitOtherCell(to->gameObject());
+    }
+
     engine::Routine run() {
         co_await engine::seconds(0.3f);
         launch(player, neutralNorth);

@@ -68,6 +68,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), clock_(config_
     Time::frame_ = 0;
     Time::unscaledNow_ = 0;
     Time::unscaledDelta_ = 0;
+    Time::scale_ = 1;
     Input::reset();
     scene_ = std::make_unique<Scene>();
     if (config_.render && config_.headless) {

@@ -8,9 +8,9 @@ using namespace engine;
 
 namespace {
 
-/// A headless engine with no picture, stepping 50 frames per second.
+/// A headless engine with no picture, one tick per displayed frame.
 struct Headless {
-    Engine engine{EngineConfig{.headless = true, .render = false, .fixedDt = 0.02}};
+    Engine engine{EngineConfig{.headless = true, .render = false, .fixedDt = kTickSeconds}};
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             engine.frame();
@@ -152,9 +152,9 @@ TEST(Scene, RoutinesResumeNextFrameAfterADelayAndAtEndOfFrame) {
     h.frames(12);
     ASSERT_EQ(w.log.size(), 4u);
     EXPECT_EQ(w.log[0].second, 0u);
-    EXPECT_EQ(w.log[1].second, 0u) << "resumed in the same frame's next-frame phase: it started in update";
-    EXPECT_EQ(w.log[2].second, 5u) << "0.1 s at 50 frames per second";
-    EXPECT_EQ(w.log[3].second, 5u);
+    EXPECT_EQ(w.log[1].second, 0u) << "resumed in the same tick's next-frame phase: it started in update";
+    EXPECT_EQ(w.log[2].second, 6u) << "0.1 s at 60 ticks per second";
+    EXPECT_EQ(w.log[3].second, 6u);
 }
 
 TEST(Scene, RoutineDiesWithItsComponent) {

@@ -28,6 +28,31 @@ TEST(Transform, ChildFollowsParentPositionRotationAndScale) {
     expectNear(child.transform().position(), {0, 0, 0});
 }
 
+TEST(Transform, TurnedParentTurnsItsChildrenOffsetsEveryWay) {
+    Engine e{EngineConfig{.headless = true, .render = false}};
+    Scene& s = Scene::current();
+    struct Case {
+        float parentRotation;
+        Vec3 local;
+        Vec3 world;
+    };
+    const Case cases[] = {
+        {90, {0, 1, 0}, {-1, 0, 0}},   {90, {1, 0, 0}, {0, 1, 0}},        {-90, {0, 1, 0}, {1, 0, 0}},
+        {180, {2, 1, 0}, {-2, -1, 0}}, {45, {1, 1, 0}, {0, 1.41421f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parentRotation);
+        GameObject& parent = s.create("parent");
+        parent.transform().localRotation = c.parentRotation;
+        GameObject& child = s.create("child", &parent.transform());
+        child.transform().localPosition = c.local;
+        expectNear(child.transform().position(), c.world);
+        // And back: a world position set on the child reads back through the turn.
+        child.transform().setPosition(c.world);
+        expectNear(child.transform().localPosition, c.local);
+    }
+}
+
 TEST(Transform, ReparentingKeepsWorldPlacement) {
     Engine e{EngineConfig{.headless = true, .render = false}};
     Scene& s = Scene::current();
