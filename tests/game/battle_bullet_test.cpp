@@ -1,5 +1,8 @@
 #include "battle_fixture.h"
+#include "controllers/main_controller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace game::testing {
@@ -104,6 +107,79 @@ TEST_F(BulletTest, HostileProjectilesDestroyEachOtherAndFriendlyOnesPass) {
         y += 10;
     }
     EXPECT_EQ(target->amount, 10); // nothing landed
+}
+
+} // namespace
+} // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+using FlightTest = BattleFixture;
+
+TEST_F(FlightTest, EveryUnitFliesItsOwnLaneAwayFromTheOriginAndLandsOnTimeAtItsTarget) {
+    auto setup = std::make_shared<CellSetup>(0, 0, 50); // no production: the count shows only arrivals
+    Cell& source = makeBase({30, 20, 0}, 1, 5, 1.5f, setup);
+    Cell& target = makeBase({36, 12, 0}, 1, 0, 1.5f, setup);
+    engine_.scene().create("Controller").addComponent<MainController>();
+    frames(1);
+    source.amount = 5;
+    source.hitOtherCell(target.gameObject());
+    const float duration = ActionRegistry<WorldBattle>::actionList.back()->travelDuration;
+    const float reach = 0.2f * source.scale;
+
+    struct Track {
+        engine::Ref<Bullet> bullet;
+        engine::Vec3 start;
+        engine::Vec3 aim;
+        std::uint64_t launched = 0;
+        std::uint64_t landed = 0;
+        float worstOffLane = 0;
+        float lastProgress = -1;
+    };
+    std::vector<Track> tracks;
+    for (int frame = 0; frame < 400 && target.amount < 5; ++frame) {
+        engine_.frame();
+        const std::uint64_t tick = engine::Time::tickCount();
+        for (Bullet* b : bulletsUnder(source)) {
+            if (std::none_of(tracks.begin(), tracks.end(), [&](const Track& t) { return t.bullet.get() == b; })) {
+                const engine::Vec3 aim = target.transform().position() + b->getPosShift();
+                tracks.push_back({b, b->transform().position(), aim, tick});
+            }
+        }
+        for (Track& t : tracks) {
+            Bullet* b = t.bullet.get();
+            if (!b) {
+                t.landed = t.landed ? t.landed : tick;
+                continue;
+            }
+            const engine::Vec3 p = b->transform().position();
+            const engine::Vec3 lane = t.aim - t.start;
+            const float along =
+                ((p.x - t.start.x) * lane.x + (p.y - t.start.y) * lane.y) / (lane.x * lane.x + lane.y * lane.y);
+            const float off = std::abs((p.x - t.start.x) * lane.y - (p.y - t.start.y) * lane.x) /
+                              std::sqrt(lane.x * lane.x + lane.y * lane.y);
+            t.worstOffLane = std::max(t.worstOffLane, off);
+            EXPECT_GE(along, t.lastProgress) << "a projectile never turns back";
+            t.lastProgress = along;
+        }
+    }
+    ASSERT_EQ(tracks.size(), 5u);
+    EXPECT_EQ(target.amount, 5) << "every unit arrived";
+    const float tick = static_cast<float>(engine::kTickSeconds);
+    for (const Track& t : tracks) {
+        SCOPED_TRACE("launched at tick " + std::to_string(t.launched));
+        EXPECT_LT(t.worstOffLane, 1e-3f) << "stays on its straight lane";
+        EXPECT_GT(engine::distance(t.start, source.transform().position()), 0.0f);
+        // It comes within reach of its aim point that far short of the whole flight time, and lands in the next
+        // tick (a tick checks the reach before it moves).
+        const float lane = engine::distance(t.aim, t.start);
+        const float withinReach = duration * (1 - reach / lane);
+        const float flown = static_cast<float>(t.landed - t.launched) * tick;
+        EXPECT_GT(flown, withinReach + 0.5f * tick);
+        EXPECT_LE(flown, withinReach + 2 * tick);
+    }
+    EXPECT_NE(tracks[1].aim, tracks[2].aim) << "a batch fans out on parallel lanes";
 }
 
 } // namespace

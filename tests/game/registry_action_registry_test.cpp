@@ -8,7 +8,7 @@ namespace game::testing {
 namespace {
 
 class RegistryTest : public BattleFixture {
-protected:
+public:
     RegistryTest() {
         source = &makeBase({0, 0, 0}, 1, 10);
         target = &makeBase({20, 0, 0}, 2, 10);
@@ -26,6 +26,9 @@ protected:
         }
         return out;
     }
+    engine::Engine& engine() { return engine_; }
+    void run(int count) { frames(count); }
+    using BattleFixture::clearRegistries;
     Cell* source;
     Cell* target;
 };
@@ -69,18 +72,42 @@ TEST_F(RegistryTest, ALaunchGoesToTheRegistryOfTheGameMode) {
     }
 }
 
-TEST_F(RegistryTest, EachControllerStepsOnlyItsOwnTransfers) {
-    engine_.scene().create("World").addComponent<MainController>();
-    frames(1);
-    source->amount = 10;
-    auto world = pending();
-    auto province = pending();
-    world->lastTick = province->lastTick = engine::Time::time() - 0.5f; // five units due
-    MainController::addAction(world);
-    SingleCountryMainController::addAction(province);
-    frames(1);
-    EXPECT_EQ(world->amountInTravel, 5);
-    EXPECT_EQ(province->amountInTravel, 0);
+/// The controller of one kind of battle steps only its own registry and prunes it at once and then every 2 s.
+template <class Controller, class Other> void expectControllerStepsAndPrunesItsOwn(RegistryTest& test) {
+    test.clearRegistries();
+    test.engine().scene().create("Battle").addComponent<Controller>();
+    test.run(1);
+    test.source->amount = 10;
+    auto mine = test.pending();
+    auto theirs = test.pending();
+    mine->lastTick = theirs->lastTick = engine::Time::time() - 0.5f; // five units due
+    Controller::addAction(mine);
+    Other::addAction(theirs);
+    test.run(1);
+    EXPECT_EQ(mine->amountInTravel, 5);
+    EXPECT_EQ(theirs->amountInTravel, 0);
+
+    Controller::actionList.clear();
+    Controller::addAction(test.finished());
+    test.run(118); // 1.98 s after the first pass
+    EXPECT_EQ(Controller::actionList.size(), 1u);
+    test.run(1);
+    EXPECT_TRUE(Controller::actionList.empty());
+    EXPECT_EQ(Other::actionList.size(), 1u) << "the other battle's list is not pruned";
+}
+
+TEST_F(RegistryTest, EachControllerStepsAndPrunesOnlyItsOwnTransfers) {
+    {
+        SCOPED_TRACE("world battle");
+        expectControllerStepsAndPrunesItsOwn<MainController, SingleCountryMainController>(*this);
+    }
+    engine_.scene().unloadNonPersistent();
+    source = &makeBase({0, 0, 0}, 1, 10);
+    target = &makeBase({20, 0, 0}, 2, 10);
+    {
+        SCOPED_TRACE("province battle");
+        expectControllerStepsAndPrunesItsOwn<SingleCountryMainController, MainController>(*this);
+    }
 }
 
 TEST_F(RegistryTest, PruningDropsFinishedTransfersAndKeepsTheOrder) {
@@ -94,18 +121,6 @@ TEST_F(RegistryTest, PruningDropsFinishedTransfersAndKeepsTheOrder) {
     const auto before = ids(MainController::actionList);
     MainController::cleanActions();
     EXPECT_EQ(ids(MainController::actionList), (std::vector<int64_t>{before[0], before[2], before[4]}));
-}
-
-TEST_F(RegistryTest, TheControllerPrunesAtOnceAndThenEveryTwoSeconds) {
-    MainController::addAction(finished());
-    engine_.scene().create("World").addComponent<MainController>();
-    frames(1);
-    EXPECT_TRUE(MainController::actionList.empty());
-    MainController::addAction(finished());
-    frames(119); // 1.98 s after the first pass
-    EXPECT_EQ(MainController::actionList.size(), 1u);
-    frames(1);
-    EXPECT_TRUE(MainController::actionList.empty());
 }
 
 TEST_F(RegistryTest, AForcedUnloadMidBattleLeavesNoTransferOrSetupAlive) {

@@ -49,12 +49,14 @@ TEST(LevelTable, SharedCountriesAndLevelTen) {
 }
 
 TEST(LevelTable, ZoomLevelsAreTheNearestFloats) {
-    ASSERT_EQ(GameInstance::zoomLevels.size(), 20u);
-    EXPECT_EQ(GameInstance::zoomLevels[0], 0.1244445f);
-    EXPECT_EQ(GameInstance::zoomLevels[3], 0.0406635f);
-    EXPECT_EQ(GameInstance::zoomLevels[10], 0.1755924f);
-    EXPECT_EQ(GameInstance::zoomLevels[11], 0.14f);
-    EXPECT_EQ(GameInstance::zoomLevels[19], 0.1f);
+    // Every value pinned: each sets a level's base size and, for five levels, its camera zoom.
+    const float expected[] = {0.1244445f, 0.0977777f, 0.0533333f, 0.0406635f, 0.1066667f, 0.3288889f, 0.0488889f,
+                              0.0622222f, 0.0888889f, 0.2666667f, 0.1755924f, 0.14f,      0.1155556f, 0.1155556f,
+                              0.0488889f, 0.0977777f, 0.0977777f, 0.0977777f, 0.2222222f, 0.1f};
+    ASSERT_EQ(GameInstance::zoomLevels.size(), std::size(expected));
+    for (std::size_t level = 0; level < std::size(expected); ++level) {
+        EXPECT_EQ(GameInstance::zoomLevels[level], expected[level]) << "level " << level;
+    }
 }
 
 TEST(LevelTable, HighLevelOfEveryKindOfLevel) {
