@@ -44,8 +44,4 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
     internal::SceneAccess::scheduleRoutine(Scene::current(), h, wake, Time::timePrecise() + delay);
 }
 
-void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, Wake wake, double at) {
-    internal::SceneAccess::scheduleRoutine(Scene::current(), h, wake, at);
-}
-
 } // namespace engine

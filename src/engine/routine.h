@@ -55,9 +55,6 @@ private:
     std::vector<std::coroutine_handle<Routine::promise_type>> live_;
 };
 
-/// Records a wait; the engine's scheduler resumes the routine at the right phase of a later frame.
-void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, Wake wake, double at);
-
 struct WaitAwaiter {
     Wake wake;
     double delay = 0;

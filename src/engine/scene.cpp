@@ -43,7 +43,6 @@ Scene::~Scene() {
     endOfFrame_.clear();
     timed_.clear();
     calls_.clear();
-    sweeping_ = true;
     // Children first is not needed: objects own no one; clear the hierarchy links so destructors stay local.
     for (auto& slot : slots_) {
         if (slot.object) {

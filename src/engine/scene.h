@@ -116,7 +116,6 @@ private:
     };
 
     void registerComponent(Component* c);
-    void unregisterComponent(Component* c);
     void markDestroyed(GameObject& object);
     void free(GameObject& object);
     void resumeList(std::vector<Waiting>& list);
@@ -141,7 +140,6 @@ private:
     std::vector<Waiting> endOfFrame_;
     std::vector<Waiting> timed_;
     Camera camera_;
-    bool sweeping_ = false;
     bool inTick_ = false;
 };
 

@@ -231,7 +231,6 @@ private:
     };
 
     void buildIndex();
-    void dispatchPointer(engine::Vec2 screen);
     void updateHover();
     void stepAnimations();
     float labelHeight(int countryIndex) const;
