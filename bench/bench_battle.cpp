@@ -1,6 +1,7 @@
-// A whole battle frame with many projectiles in flight: registry stepping, projectile motion, landing, contacts and
-// production, headless without rendering. Transfers never run dry, so every frame launches and lands units at a
-// steady rate and the number in flight stays near the target.
+// A whole battle tick with many projectiles in flight: registry stepping, projectile motion, landing, contacts and
+// production, headless without rendering; and a whole displayed frame at 60 Hz (one tick, then the picture drawn
+// headless at 1280x720). Transfers never run dry, so every tick launches and lands units at a steady rate and the
+// number in flight stays near the target.
 #include "app/battle_templates.h"
 #include "battle/action_registry.h"
 #include "battle/bullet.h"
@@ -8,6 +9,7 @@
 #include "controllers/main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/time.h"
 #include "state/game_instance.h"
 
 #include <benchmark/benchmark.h>
@@ -45,10 +47,12 @@ std::size_t projectilesInFlight() {
     return count;
 }
 
-/// Lanes in rows; every fourth row is a pair of hostile transfers meeting head-on, the rest reinforce.
-void BM_BattleFrame(benchmark::State& state) {
+/// Lanes in rows; every fourth row is a pair of hostile transfers meeting head-on, the rest reinforce. One displayed
+/// frame at 60 Hz is exactly one tick.
+void runBattle(benchmark::State& state, bool render) {
     const auto target = static_cast<float>(state.range(0));
-    engine::Engine engine{engine::EngineConfig{.headless = true, .render = false, .fixedDt = 0.02}};
+    engine::Engine engine{engine::EngineConfig{
+        .headless = true, .render = render, .fixedDt = engine::kTickSeconds, .width = 1280, .height = 720}};
     game::ActionRegistry<game::WorldBattle>::actionList.clear();
     game::GameInstance::getInstance().gameMode = game::GameInstance::GameMode::MULTI_COUNTRY;
     const engine::ObjectTemplate cellTemplate = app::makeCellTemplate();
@@ -72,12 +76,18 @@ void BM_BattleFrame(benchmark::State& state) {
             ++i;
         }
     }
+    // The camera frames every lane, so the drawn frame draws every base and projectile.
+    const int rows = static_cast<int>(lanes.size()) / columns + 1;
+    const float wide = static_cast<float>(columns) * kColumnSpacing;
+    const float high = static_cast<float>(rows / columns + 1) * kRowSpacing;
+    engine.scene().camera().center = {wide / 2, high / 2};
+    engine.scene().camera().viewHeight = std::max(high, wide * 720 / 1280) + 2;
     engine.scene().create("BattleController").addComponent<game::MainController>();
     engine.frame();
     for (auto& [from, to] : lanes) {
         from->hitOtherCell(to->gameObject());
     }
-    for (int i = 0; i < 250; ++i) { // fill the lanes: 4 s of flight plus a margin
+    for (int i = 0; i < 300; ++i) { // fill the lanes: 4 s of flight plus a margin
         engine.frame();
     }
 
@@ -91,12 +101,20 @@ void BM_BattleFrame(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["projectiles"] = inFlight / frames;
     state.counters["objects"] = static_cast<double>(engine.scene().objectCount());
-    // Seconds per projectile per frame; printed with an SI prefix (n = nanoseconds).
+    // Seconds per projectile per tick or frame; printed with an SI prefix (n = nanoseconds).
     state.counters["per_projectile"] =
         benchmark::Counter(inFlight, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     game::ActionRegistry<game::WorldBattle>::actionList.clear();
 }
 
-BENCHMARK(BM_BattleFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_BattleTick(benchmark::State& state) {
+    runBattle(state, false);
+}
+void BM_BattleDisplayedFrame(benchmark::State& state) {
+    runBattle(state, true);
+}
+
+BENCHMARK(BM_BattleTick)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BattleDisplayedFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -244,6 +244,9 @@ void Engine::pumpEvents() {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+                break; // a mouse seen as a touch (some platforms do that): the mouse events carry it
+            }
             // The first finger down is the pointer until it lifts; other fingers are ignored.
             if (e.type == SDL_FINGERDOWN && !touching_) {
                 touching_ = true;
