@@ -20,6 +20,12 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(o.dataDir, "/tmp/ff");
     EXPECT_TRUE(o.verbose);
 
+    ParseResult timing = parseOptions({"--ticks", "900", "--speed", "2", "--print-hash"});
+    ASSERT_EQ(timing.error, "");
+    EXPECT_EQ(*timing.options.ticks, 900u);
+    EXPECT_EQ(timing.options.speed, 2);
+    EXPECT_TRUE(timing.options.printHash);
+
     ParseResult none = parseOptions({});
     EXPECT_EQ(none.error, "");
     EXPECT_EQ(none.options.scene, "ChooseCountry");
@@ -41,6 +47,10 @@ TEST(Options, BadLinesGiveOneLineNamingTheOption) {
         {{"--fixed-dt", "nan"}, "--fixed-dt"},
         {{"--fixed-dt", "5"}, "--fixed-dt"},
         {{"--seed", "4294967296"}, "--seed"},
+        {{"--ticks", "0"}, "--ticks"},
+        {{"--speed", "3"}, "--speed"},
+        {{"--speed", "1.5"}, "--speed"},
+        {{"--print-hash=1"}, "--print-hash"},
         {{"--seed="}, "--seed"},
         {{"--headless=yes"}, "--headless"},
         {{"--data-dir", ""}, "--data-dir"},
