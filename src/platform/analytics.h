@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+/// One recorded custom event: its name, its named values and when it was sent (milliseconds since 1970, UTC).
+struct AnalyticsEvent {
+    std::int64_t timeMs = 0;
+    std::string name;
+    std::map<std::string, std::string> values;
+};
+
+/// The analytics service: custom events with a name and optional named values, appended in the order they are
+/// sent. Sending never fails from the caller's side; a lost event is one log line. Main thread only.
+class Analytics {
+public:
+    virtual ~Analytics() = default;
+    /// Records `name` with `values` and the current time.
+    virtual void customEvent(std::string_view name, const std::map<std::string, std::string>& values = {}) = 0;
+    /// Every recorded event, oldest first.
+    virtual std::vector<AnalyticsEvent> events() const = 0;
+};
+
+/// Headless analytics: keeps the events in memory for the life of the object.
+class MemoryAnalytics final : public Analytics {
+public:
+    void customEvent(std::string_view name, const std::map<std::string, std::string>& values = {}) override;
+    std::vector<AnalyticsEvent> events() const override { return events_; }
+
+private:
+    std::vector<AnalyticsEvent> events_;
+};
+
+/// The events appended to the table "analytics_events" of an existing SQLite database (the save database), on a
+/// connection of its own, one committed insert per event.
+class SqliteAnalytics final : public Analytics {
+public:
+    /// Opens `databaseFile`, which must already exist (the preference store creates it), and adds the table when
+    /// missing. nullptr with a log line when it cannot be opened.
+    static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& databaseFile);
+    /// The events recorded in `databaseFile`, oldest first, read without changing the file; empty when there is
+    /// no such file or table.
+    static std::vector<AnalyticsEvent> read(const std::filesystem::path& databaseFile);
+
+    ~SqliteAnalytics() override;
+    SqliteAnalytics(const SqliteAnalytics&) = delete;
+    SqliteAnalytics& operator=(const SqliteAnalytics&) = delete;
+
+    void customEvent(std::string_view name, const std::map<std::string, std::string>& values = {}) override;
+    std::vector<AnalyticsEvent> events() const override;
+
+private:
+    SqliteAnalytics(sqlite3* db, sqlite3_stmt* insert, std::filesystem::path file);
+    sqlite3* db_;
+    sqlite3_stmt* insert_; // ?1 time, ?2 name, ?3 values as a JSON object
+    std::filesystem::path file_;
+};
+
+/// One event as a line: UTC time, a tab, the name, a tab, the values as a JSON object.
+std::string formatEvent(const AnalyticsEvent& event);
+
+/// The process-wide service; an empty in-memory one until the app installs another with setAnalytics.
+Analytics& analytics();
+/// Installs `service`; nullptr installs a fresh in-memory one.
+void setAnalytics(std::unique_ptr<Analytics> service);
+
+} // namespace platform
