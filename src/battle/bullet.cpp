@@ -90,6 +90,7 @@ void Bullet::update() {
 
 void Bullet::land(Cell& targetCell) {
     flying = false;
+    ++landed_;
     targetCell.addAmount(1, playerNumber, cellSetup);
     if (action) {
         action->reduceAmountInTravel(1);

@@ -28,6 +28,8 @@ public:
     void onTriggerEnter(engine::GameObject& other) override;
 
     int32_t getPlayerNumber() const { return playerNumber; }
+    /// Units landed by every projectile of the process (headless runs report it per battle).
+    static std::uint64_t unitsLanded() { return landed_; }
     engine::Vec3 getPosShift() const { return posShift; }
 
 private:
@@ -47,6 +49,7 @@ private:
     engine::Vec3 turnedForAim;  // aim point of the last turn
     float turnedForParent = 0;  // parent's heading at the last turn
     bool turned = false;
+    static inline std::uint64_t landed_ = 0;
 };
 
 } // namespace game

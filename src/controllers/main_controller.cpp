@@ -1,14 +1,157 @@
 #include "controllers/main_controller.h"
 
+#include "battle/cell.h"
+#include "engine/data_folder.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/sprite_renderer.h"
+#include "mapkit/world_map.h"
+#include "platform/analytics.h"
+#include "platform/prefs_store.h"
 #include "state/game_instance.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace game {
 
+namespace {
+
+constexpr std::string_view kLevelGrey = "#CCCCCC";
+constexpr float kOutlineWidth = 0.02f;
+const engine::Color kOutlineColor{0, 0, 0, 1};
+constexpr float kBaseScalePerZoom = 8;
+constexpr std::string_view kDefaultPlayerCountry = "Germany"; // the first-run campaign choice
+constexpr std::string_view kDefaultEnemyCountry = "France";
+
+/// Bases of these countries stand off their country's centre, in local-plane units.
+const std::map<std::string_view, std::pair<float, float>> kCellCorrections{
+    {"Costa Rica", {0.001f, 0}},  {"Sweden", {-0.008f, 0}},
+    {"Panama", {0, 0.003f}},      {"United Arab Emirates", {0, -0.004f}},
+    {"Norway", {-0.017f, 0}},     {"Cameroon", {0.004f, 0}},
+    {"Russia", {-0.17f, -0.05f}}, {"Guinea", {0, 0.006f}},
+    {"Haiti", {0.002f, 0}},       {"Western Sahara", {0.002f, 0}},
+    {"Vietnam", {0.005f, 0}},     {"Croatia", {0, 0.004f}},
+    {"Cuba", {0, 0.002f}}};
+
+/// "#RRGGBB" as an opaque colour; the parse result is not needed, so a bad text is plain white.
+engine::Color parseHtmlColor(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#') {
+        return {1, 1, 1, 1};
+    }
+    unsigned value = static_cast<unsigned>(std::stoul(std::string(text.substr(1)), nullptr, 16));
+    return engine::Color::bytes(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                                static_cast<std::uint8_t>(value));
+}
+
+/// A decorator that only names its country: what bases carry when the scene gives no painting decorator.
+class PlainDecorator final : public SingleEntityDecorator {
+public:
+    PlainDecorator(mapkit::WorldMap* worldMap, const mapkit::Country* entity) {
+        map = worldMap;
+        country = entity;
+    }
+    void toggleSurface(const SingleEntityDecorator&, engine::Color) override {}
+};
+
+} // namespace
+
 MainController::MainController() : gameInstance(&GameInstance::getInstance()) {}
 
+Cell* MainController::cellOf(const engine::Ref<engine::GameObject>& base) {
+    engine::GameObject* object = base.get();
+    return object ? object->getComponent<Cell>() : nullptr;
+}
+
+Cell* MainController::baseOfCountry(int countryIndex) const {
+    auto it = countryIndexToCell.find(countryIndex);
+    return it == countryIndexToCell.end() ? nullptr : cellOf(it->second);
+}
+
+bool MainController::levelHasCountry(std::string_view name) const {
+    const auto& level = GameInstance::validCountriesForLevel[static_cast<std::size_t>(gameInstance->currentLevel)];
+    return std::find(level.begin(), level.end(), name) != level.end();
+}
+
+void MainController::chooseDefaultCountries() {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!gameInstance->choosenCountry) {
+        gameInstance->choosenCountry = worldMap->getCountry(kDefaultPlayerCountry);
+        engine::log::info("World battle started without a campaign: playing as " + std::string(kDefaultPlayerCountry));
+    }
+    if (!gameInstance->enemyCountry) {
+        gameInstance->enemyCountry = worldMap->getCountry(kDefaultEnemyCountry);
+        engine::log::info("World battle started without a campaign: the enemy is " + std::string(kDefaultEnemyCountry));
+    }
+    const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
+    if (gameInstance->currentLevel < 0 || gameInstance->currentLevel >= levels) {
+        engine::log::warn("World battle: level " + std::to_string(gameInstance->currentLevel) +
+                          " is not a campaign level; playing level 0");
+        gameInstance->currentLevel = 0;
+    }
+}
+
 void MainController::awake() {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap) {
+        engine::log::error("World battle: the scene gives no map; the battle cannot start");
+        return;
+    }
+    chooseDefaultCountries();
+    if (engine::GameObject* hand = handIcon.get(); hand && gameInstance->currentLevel == 0) {
+        hand->setActive(true);
+    }
+    GameInstance::setCameraPosByLevel(*worldMap, gameInstance->currentLevel);
+    fixMap();
+    colorAllCountries();
+    createFightField();
+
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<WorldBattle>::cleanActions(); }, 0.0f, 2.0f);
+    invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
+    invokeRepeating("checkWinner", &MainController::checkWinner, 3.0f, 2.0f);
+
+    // Handlers reach the controller through a handle, so one that outlives it does nothing.
+    engine::Ref<MainController> self(this);
+    hooks_.enter = worldMap->onCountryEnter.add([self](int country, int region) {
+        if (MainController* c = self.get()) {
+            c->onCountryEnter(country, region);
+        }
+    });
+    hooks_.exit = worldMap->onCountryExit.add([self](int country, int region) {
+        if (MainController* c = self.get()) {
+            c->onCountryExit(country, region);
+        }
+    });
+    hooks_.up = worldMap->onPointerUp.add([self](float x, float y, int button) {
+        if (MainController* c = self.get()) {
+            c->onMouseRelease(x, y, button);
+        }
+    });
+    hooks_.down = worldMap->onPointerDown.add([self](float x, float y, int button) {
+        if (MainController* c = self.get()) {
+            c->onMouseDown(x, y, button);
+        }
+    });
+    // A base's disc wins the pointer over the countries under it, for hovering as for pressing and releasing.
+    worldMap->pointerOverride = [self](mapkit::PlanePoint p) {
+        MainController* c = self.get();
+        const mapkit::Country* country = c ? c->countryUnderPointer(p) : nullptr;
+        mapkit::WorldMap* m = c ? c->map.get() : nullptr;
+        return country && m ? m->getCountryIndex(country) : -1;
+    };
+
+    if (GameInstance::TEST_MODE) {
+        startRoutine(TakeScreenshotAndShare());
+    }
 }
 
 void MainController::update() {
@@ -16,7 +159,383 @@ void MainController::update() {
 }
 
 void MainController::onDestroy() {
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        worldMap->onCountryEnter.remove(hooks_.enter);
+        worldMap->onCountryExit.remove(hooks_.exit);
+        worldMap->onPointerUp.remove(hooks_.up);
+        worldMap->onPointerDown.remove(hooks_.down);
+        worldMap->pointerOverride = nullptr;
+    }
     actionList.clear();
+}
+
+void MainController::fixMap() {
+    mapkit::WorldMap& worldMap = *map;
+    for (const mapkit::Country& country : worldMap.countries()) {
+        mapkit::LabelSettings* label = worldMap.labelSettings(country.index);
+        if (!label) {
+            continue;
+        }
+        if (!levelHasCountry(country.name)) {
+            label->visible = false;
+        } else if (country.name == "Russia") {
+            label->fontSizeOverride = true;
+            label->fontSize = 0.6f;
+            label->offset.x += -0.17f;
+            label->offset.y += -0.04f;
+        }
+    }
+    worldMap.redraw();
+}
+
+void MainController::drawLevelOutline(int countryIndex) {
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        worldMap->setCountryOutline(countryIndex, true, nullptr, kOutlineWidth, kOutlineColor, 1, 0);
+    }
+}
+
+void MainController::colorAllCountries() {
+    mapkit::WorldMap& worldMap = *map;
+    const engine::Color grey = parseHtmlColor(kLevelGrey);
+    for (std::string_view name :
+         GameInstance::validCountriesForLevel[static_cast<std::size_t>(gameInstance->currentLevel)]) {
+        const int index = worldMap.getCountryIndex(name);
+        worldMap.setCountrySurface(index, true, grey);
+        drawLevelOutline(index);
+    }
+}
+
+void MainController::createFightField() {
+    mapkit::WorldMap& worldMap = *map;
+    const std::string ownName = gameInstance->choosenCountry ? gameInstance->choosenCountry->name : "";
+    const std::string enemyName = gameInstance->enemyCountry ? gameInstance->enemyCountry->name : "";
+    const bool ownListed = levelHasCountry(ownName);
+    const bool enemyListed = levelHasCountry(enemyName);
+    const mapkit::Country* ownRecord = worldMap.getCountry(ownName);
+    const mapkit::Country* enemyRecord = worldMap.getCountry(enemyName);
+
+    struct Planned {
+        const mapkit::Country* country;
+        bool own;
+        bool enemy;
+        const mapkit::Country* owner;
+    };
+    std::vector<Planned> field;
+    int64_t cellId = 1;
+    for (const mapkit::Country& country : worldMap.countries()) {
+        if (!levelHasCountry(country.name)) {
+            continue;
+        }
+        const bool own = country.name == ownName || (!ownListed && cellId == 1);
+        const bool enemy = country.name == enemyName || (!enemyListed && cellId == 2);
+        const mapkit::Country* owner = &country;
+        if (!ownListed && own) {
+            owner = ownRecord;
+        } else if (!enemyListed && enemy && !own) {
+            // The player's base keeps its own flag even when it also falls on the bot's stand-in position.
+            owner = enemyRecord;
+        }
+        field.push_back({&country, own, enemy, owner ? owner : &country});
+        ++cellId;
+    }
+    // The rules above leave no bot base when the player's base takes the bot's place; without a bot base a level
+    // would be won with no fight, so the first neutral base takes the bot's role and the enemy's flag.
+    const bool hasBot = std::any_of(field.begin(), field.end(), [](const Planned& p) { return p.enemy && !p.own; });
+    if (!hasBot) {
+        auto neutral = std::find_if(field.begin(), field.end(), [](const Planned& p) { return !p.own && !p.enemy; });
+        if (neutral != field.end()) {
+            neutral->enemy = true;
+            neutral->owner = enemyRecord ? enemyRecord : neutral->country;
+            engine::log::info("World battle: no base falls to the bot at level " +
+                              std::to_string(gameInstance->currentLevel) + "; " + neutral->country->name +
+                              " becomes the bot's");
+        }
+    }
+    cellId = 1;
+    for (const Planned& p : field) {
+        createCell(*p.country, cellId, p.own, p.enemy, *p.owner);
+        ++cellId;
+    }
+}
+
+void MainController::createCell(const mapkit::Country& country, int64_t cellId, bool ownCountry, bool enemyCountry,
+                                const mapkit::Country& ownerCountry) {
+    mapkit::WorldMap& worldMap = *map;
+    const float zoom = GameInstance::zoomLevels[static_cast<std::size_t>(gameInstance->currentLevel)];
+    engine::GameObject& base = engine::Scene::current().instantiate(cellTemplate);
+    base.transform().setParent(&worldMap.transform(), true);
+    base.transform().localPosition = calculateCellPosition(country);
+    base.transform().localScale = base.transform().localScale * (zoom * kBaseScalePerZoom);
+
+    auto decorate = [&](const mapkit::Country& c) -> std::shared_ptr<SingleEntityDecorator> {
+        if (makeCountryDecorator) {
+            return makeCountryDecorator(&worldMap, &c);
+        }
+        return std::make_shared<PlainDecorator>(&worldMap, &c);
+    };
+    Cell* cell = base.getComponent<Cell>();
+    if (!cell) {
+        engine::log::error("World battle: the cell template carries no Cell; " + country.name + " gets no base");
+        engine::Scene::current().destroy(base);
+        return;
+    }
+    cell->id = cellId;
+    cell->entityDecorator = decorate(country);
+    cell->scale = zoom * kBaseScalePerZoom;
+    const GameSettings& settings = gameInstance->gameSettings;
+    if (ownCountry) {
+        cell->isPlayer = true;
+        cell->isBot = false;
+        cell->playerNumber = 1;
+        cell->amount = 25; // more than the setup's 20: the player starts ahead
+        cell->cellSetup = std::make_shared<CellSetup>(20, 3, 50);
+    } else if (enemyCountry) {
+        cell->isPlayer = true;
+        cell->isBot = true;
+        cell->playerNumber = 2;
+        cell->amount = settings.enemyInitialAmount;
+        cell->cellSetup = std::make_shared<CellSetup>(settings.enemyInitialAmount, settings.enemyProductionSpeed,
+                                                      settings.enemyMaxAmount);
+        botMaxSimultanouesHits = 2;
+    } else {
+        cell->isPlayer = false;
+        cell->isBot = false;
+        cell->amount = 10;
+        cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
+    }
+    cell->cellSetup->entityDecorator = decorate(ownerCountry);
+    engine::Ref<engine::GameObject> handle(base);
+    countryIndexToCell[worldMap.getCountryIndex(&country)] = handle;
+    allCells.push_back(handle);
+}
+
+engine::Vec3 MainController::calculateCellPosition(const mapkit::Country& country) {
+    engine::Vec3 position{country.centre.x, country.centre.y, 0};
+    if (auto it = kCellCorrections.find(country.name); it != kCellCorrections.end()) {
+        position.x += it->second.first;
+        position.y += it->second.second;
+    }
+    return position;
+}
+
+const mapkit::Country* MainController::countryUnderPointer(mapkit::PlanePoint planePoint) const {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap) {
+        return nullptr;
+    }
+    const engine::Vec3 pointer = worldMap->planeToWorld(planePoint);
+    const mapkit::Country* nearest = nullptr;
+    float nearestDistance = 0;
+    for (const auto& handle : allCells) {
+        Cell* cell = cellOf(handle);
+        engine::SpriteRenderer* disc = cell ? cell->planetSprite.get() : nullptr;
+        if (!disc || !cell->entityDecorator) {
+            continue;
+        }
+        const float radius = disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x);
+        const float d = engine::distance(cell->transform().position(),
+                                         engine::Vec3{pointer.x, pointer.y, cell->transform().position().z});
+        if (d <= radius && (!nearest || d < nearestDistance)) {
+            nearest = cell->entityDecorator->country;
+            nearestDistance = d;
+        }
+    }
+    return nearest ? nearest : worldMap->getCountryAt(planePoint);
+}
+
+void MainController::onCountryEnter(int countryIndex, int /*regionIndex*/) {
+    Cell* entered = baseOfCountry(countryIndex);
+    if (!entered) {
+        return;
+    }
+    entered->hover();
+    if (Cell* attacker = cellOf(attackerCell)) {
+        if (attacker != entered) {
+            attacker->correctArrow(entered->gameObject());
+        } else {
+            attacker->arrowFollowMouse = true;
+        }
+    }
+    drawLevelOutline(countryIndex);
+    currentHoveredCountryIndex = countryIndex;
+}
+
+void MainController::onCountryExit(int countryIndex, int /*regionIndex*/) {
+    Cell* left = baseOfCountry(countryIndex);
+    if (!left) {
+        return;
+    }
+    if (Cell* attacker = cellOf(attackerCell); attacker && countryIndex == currentHoveredCountryIndex) {
+        attacker->arrowFollowMouse = true;
+    }
+    left->unhover();
+    drawLevelOutline(countryIndex);
+}
+
+void MainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap) {
+        return;
+    }
+    const engine::Vec3 at = worldMap->getPointerLocation();
+    const mapkit::Country* country = countryUnderPointer({at.x, at.y});
+    if (!country) {
+        return;
+    }
+    attackerCell = nullptr;
+    Cell* base = baseOfCountry(worldMap->getCountryIndex(country));
+    if (!base) {
+        return;
+    }
+    if (base->isPlayer && !base->isBot) {
+        attackerCell = &base->gameObject();
+        base->arrowFollowMouse = true;
+    }
+}
+
+void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    if (getGameResult() != GameState::InProgress) {
+        return;
+    }
+    Cell* attacker = cellOf(attackerCell);
+    mapkit::WorldMap* worldMap = map.get();
+    if (!attacker || !worldMap) {
+        return;
+    }
+    const engine::Vec3 at = worldMap->getPointerLocation();
+    const mapkit::Country* country = countryUnderPointer({at.x, at.y});
+    Cell* target = nullptr;
+    int index = -1;
+    if (country && levelHasCountry(country->name)) {
+        index = worldMap->getCountryIndex(country);
+        const int own = attacker->entityDecorator ? worldMap->getCountryIndex(attacker->entityDecorator->country) : -1;
+        if (index == own) {
+            attacker->hideArrow();
+            attackerCell = nullptr;
+            onCountryExit(index, 0);
+            return;
+        }
+        target = baseOfCountry(index);
+    }
+    if (!target) {
+        attacker->hideArrow();
+        attackerCell = nullptr;
+        return;
+    }
+    attacker->hitAndHideArrow(target->gameObject());
+    attackerCell = nullptr;
+    onCountryExit(index, 0);
+    if (engine::GameObject* hand = handIcon.get(); hand && hand->activeSelf()) {
+        hand->setActive(false);
+    }
+}
+
+void MainController::makeBotHit() {
+    if (getGameResult() != GameState::InProgress) {
+        return;
+    }
+    std::vector<std::size_t> targets;
+    std::vector<Cell*> botBases;
+    for (std::size_t i = 0; i < allCells.size(); ++i) {
+        Cell* cell = cellOf(allCells[i]);
+        if (!cell) {
+            continue;
+        }
+        if (cell->isBot) {
+            botBases.push_back(cell);
+        } else {
+            targets.push_back(i);
+        }
+    }
+    // One key per base in list order, then a stable sort: equal keys keep their order.
+    std::vector<std::pair<int, Cell*>> shuffled;
+    shuffled.reserve(botBases.size());
+    for (Cell* base : botBases) {
+        shuffled.emplace_back(engine::Random::range(0, INT_MAX), base);
+    }
+    std::stable_sort(shuffled.begin(), shuffled.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int32_t launches = 0;
+    for (const auto& [key, base] : shuffled) {
+        if (launches >= botMaxSimultanouesHits) {
+            return;
+        }
+        if (!base->isBot || targets.empty()) {
+            continue;
+        }
+        const std::size_t pick =
+            targets[static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(targets.size())))];
+        if (engine::GameObject* target = allCells[pick].get()) {
+            base->hitOtherCell(*target, true);
+        }
+        ++launches;
+    }
+}
+
+MainController::GameState MainController::getGameResult() const {
+    bool hasPlayer = false;
+    bool hasBot = false;
+    for (const auto& handle : allCells) {
+        const Cell* cell = cellOf(handle);
+        if (cell && cell->isPlayer) {
+            (cell->isBot ? hasBot : hasPlayer) = true;
+        }
+    }
+    for (const auto& action : actionList) {
+        (action->fromPlayerNumber == 1 ? hasPlayer : hasBot) = true;
+    }
+    if (hasPlayer && hasBot) {
+        return GameState::InProgress;
+    }
+    return hasPlayer ? GameState::PlayerWon : GameState::BotWon;
+}
+
+void MainController::checkWinner() {
+    const GameState result = getGameResult();
+    if (result == GameState::InProgress) {
+        return;
+    }
+    const bool won = result == GameState::PlayerWon;
+    platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    if (!actionList.empty()) {
+        return; // asked again in 2 s, until the last transfers have landed and been pruned
+    }
+    if (won) {
+        ++gameInstance->currentLevel;
+        const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
+        if (gameInstance->currentLevel >= levels) {
+            gameInstance->currentLevel = 0;
+            platform::prefs().setInt("currentLevel", 0);
+            platform::prefs().setInt("currentEnemyIndex", gameInstance->currentEnemyIndex + 1);
+        }
+        platform::prefs().setInt("currentLevel", gameInstance->currentLevel);
+    }
+    engine::SceneManager::loadScene("ChooseCountry");
+}
+
+engine::Routine MainController::TakeScreenshotAndShare() {
+    // Bases made in the creation handler start on the next tick; the picture waits for them to show their owners
+    // and counts.
+    co_await engine::nextFrame();
+    co_await engine::endOfFrame();
+    namespace fs = std::filesystem;
+    const fs::path file =
+        (engine::dataFolder() / ".." / "test_result" / ("img_" + std::to_string(gameInstance->currentLevel) + ".png"))
+            .lexically_normal();
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        engine::log::error("Level capture: cannot create " + file.parent_path().string() + ": " + ec.message());
+    }
+    // A picture that cannot be written is logged and the run goes on, so an unattended run always ends.
+    if (engine::Engine::exists() && engine::Engine::get().capture(file.string())) {
+        engine::log::info("Level capture written to " + file.string());
+    } else {
+        engine::log::error("Level capture of level " + std::to_string(gameInstance->currentLevel) +
+                           " could not be written to " + file.string());
+    }
+    ++gameInstance->currentLevel;
+    platform::prefs().setInt("currentLevel", gameInstance->currentLevel);
+    engine::SceneManager::loadScene("ChooseCountry");
 }
 
 } // namespace game

@@ -1,26 +1,119 @@
 #pragma once
 
 #include "battle/action_registry.h"
+#include "battle/single_entity_decorator.h"
 #include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "mapkit/map_data.h"
+#include "mapkit/map_events.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace mapkit {
+class WorldMap;
+}
 
 namespace game {
 
+class Cell;
 class GameInstance;
 
-/// The world battle's controller. For now only its transfer registry: every frame it steps the registered
-/// transfers, and every 2 s (first at once) it prunes the finished ones.
+/// The world battle, scene "MainScene": builds one base per country of the current level, turns pointer gestures
+/// into transfers, runs the bot's turns, decides the outcome and moves the campaign on. Scene setup fills `map`,
+/// `cellTemplate`, `handIcon` and `makeCountryDecorator` before the first frame; everything else happens in the
+/// creation handler. Main thread only.
 class MainController : public engine::Component, public ActionRegistry<WorldBattle> {
 public:
+    /// The outcome of a battle, recomputed on every call of getGameResult().
+    enum class GameState : int32_t {
+        InProgress = 0,
+        PlayerWon = 1,
+        BotWon = 2,
+    };
+
+    engine::Ref<mapkit::WorldMap> map;        // the map the battle is played on; bases hang under its object
+    engine::ObjectTemplate cellTemplate;      // one base, carrying a Cell
+    engine::Ref<engine::GameObject> handIcon; // tutorial hand; may be empty
+    std::vector<engine::Ref<engine::GameObject>> allCells; // creation order: cell ids 1, 2, 3, ...
+
+private:
+    GameInstance* gameInstance;
+
+public:
+    int32_t botMaxSimultanouesHits = 1;           // most bot launches per turn; 2 once a bot base exists
+    engine::Ref<engine::GameObject> attackerCell; // the player's base a drag started from, or none
+    std::map<int32_t, engine::Ref<engine::GameObject>> countryIndexToCell; // map country index → base on it
+    int32_t currentHoveredCountryIndex = -1;                               // last entered country that has a base
+
+    /// Makes the decorator of a country (scene setup gives the flag-painting CountryDecorator). Unset, bases are
+    /// tied to their countries but nothing is painted.
+    std::function<std::shared_ptr<SingleEntityDecorator>(mapkit::WorldMap*, const mapkit::Country*)>
+        makeCountryDecorator;
+
     MainController();
 
+    /// Creation: frames the level, prepares the map, builds the field, schedules cleanActions (0 s, then every
+    /// 2 s), makeBotHit (8 s, 10 s) and checkWinner (3 s, 2 s), hooks the map's pointer events and, in test mode,
+    /// starts the level capture.
     void awake() override;
+    /// Steps every transfer in flight.
     void update() override;
-    /// A controller that leaves before its transfers are done (forced unload, quit) takes them along, so the
-    /// class-wide list keeps no transfer of a scene that no longer exists.
+    /// Unhooks the map events. A controller that leaves before its transfers are done (forced unload, quit) takes
+    /// them along, so the class-wide list keeps no transfer of a scene that no longer exists.
     void onDestroy() override;
 
-protected:
-    GameInstance* gameInstance;
+    /// Hides the labels of countries outside the level and enlarges and moves Russia's; then redraws the map.
+    void fixMap();
+    /// Greys and outlines every country of the level.
+    void colorAllCountries();
+    /// Walks the map's countries in map order and builds a base with its role on every country of the level.
+    void createFightField();
+    /// Builds one base on `country` (its owner's flag is `ownerCountry`'s) and records it.
+    void createCell(const mapkit::Country& country, int64_t cellId, bool ownCountry, bool enemyCountry,
+                    const mapkit::Country& ownerCountry);
+    /// Where a country's base stands in the map's local plane: its centre plus a fixed correction for a few names.
+    static engine::Vec3 calculateCellPosition(const mapkit::Country& country);
+
+    void onCountryEnter(int countryIndex, int regionIndex);
+    void onCountryExit(int countryIndex, int regionIndex);
+    void onMouseDown(float x, float y, int buttonIndex);
+    void onMouseRelease(float x, float y, int buttonIndex);
+
+    /// One bot turn: up to botMaxSimultanouesHits of its bases, in a random order, each launch at a random base
+    /// that is not the bot's. Draws come from the engine's seeded stream.
+    void makeBotHit();
+    /// InProgress while both sides own a base or a transfer; PlayerWon when only the player does, else BotWon.
+    GameState getGameResult() const;
+    /// Reports a decided outcome and, once no transfer is left, stores the campaign position after a win and
+    /// returns to "ChooseCountry".
+    void checkWinner();
+    /// Test mode: pictures the level's starting field into DATA_DIR/../test_result/img_<level>.png, then moves on
+    /// to the next level.
+    engine::Routine TakeScreenshotAndShare();
+
+    /// The country a pointer at `planePoint` means: the base whose disc holds the point wins over the country
+    /// polygons under it; elsewhere the country under the point. nullptr over the sea or nowhere.
+    const mapkit::Country* countryUnderPointer(mapkit::PlanePoint planePoint) const;
+    /// The Cell on a base object, or nullptr.
+    static Cell* cellOf(const engine::Ref<engine::GameObject>& base);
+
+private:
+    Cell* baseOfCountry(int countryIndex) const;
+    void drawLevelOutline(int countryIndex);
+    void chooseDefaultCountries();
+    bool levelHasCountry(std::string_view name) const;
+
+    struct Hooks {
+        mapkit::EventList<int, int>::Token enter = 0, exit = 0;
+        mapkit::EventList<float, float, int>::Token down = 0, up = 0;
+    } hooks_;
 };
 
 } // namespace game

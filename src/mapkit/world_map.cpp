@@ -520,6 +520,11 @@ void WorldMap::earlyUpdate() {
 
 void WorldMap::updateHover() {
     MapHit country = countryHitAt(pointer_);
+    if (pointerOverride) {
+        if (int index = pointerOverride(pointer_); index >= 0 && index != country.index) {
+            country = MapHit{index, 0};
+        }
+    }
     if (country.index != hoveredCountry_.index) {
         MapHit left = hoveredCountry_;
         hoveredCountry_ = country;

@@ -8,6 +8,7 @@
 #include "mapkit/map_events.h"
 #include "mapkit/map_view.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -197,6 +198,10 @@ public:
 
     /// The pointer on the map's local plane (z = 0), as of the event being delivered or the last one seen.
     engine::Vec3 getPointerLocation() const { return {pointer_.x, pointer_.y, 0}; }
+
+    /// When set, a country index (>= 0) it returns for the pointer's local-plane point counts as the country under
+    /// the pointer for the enter and exit events, over the polygons there (a battle's base disc over a neighbour).
+    std::function<int(PlanePoint)> pointerOverride;
 
     /// (country index, region index)
     EventList<int, int> onCountryEnter;
