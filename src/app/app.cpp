@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/run_modes.h"
 #include "battle/field_hash.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -51,7 +52,7 @@ bool Application::start() {
         return false;
     }
 
-    std::filesystem::path dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::filesystem::path dataDir = runDataFolder(o);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     engine::log::setVerbose(o.verbose);
@@ -63,6 +64,9 @@ bool Application::start() {
     started_ = true;
     // Opened once: a corrupt save is moved aside inside and the game goes on with an empty store.
     platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir));
+    if (!prepareRun(o, dataDir)) {
+        return false;
+    }
 
     std::uint32_t seed =
         o.seed ? *o.seed : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -74,11 +78,13 @@ bool Application::start() {
     config.render = o.render;
     config.fixedDt = o.fixedDt.value_or(o.headless ? 0.02 : 0.0);
     config.maxTicks = o.ticks.value_or(0);
+    config.width = o.windowWidth;
+    config.height = o.windowHeight;
 
     std::unique_ptr<engine::Renderer> window;
     if (!o.headless) {
         std::string error;
-        window = engine::Renderer::createWindow("Flagfall", 1280, 720, error);
+        window = engine::Renderer::createWindow("Flagfall", o.windowWidth, o.windowHeight, error);
         if (!window) {
             std::fprintf(stderr, "flagfall: cannot open a window (%s); use --headless to run without a display\n",
                          error.c_str());
@@ -92,6 +98,7 @@ bool Application::start() {
         engine_->setRenderer(std::move(window));
     }
     engine::Time::setTimeScale(o.speed);
+    startRunModes(o);
     engine::SceneManager::loadScene(o.scene);
     // The screenshot is taken inside the last frame, once its picture is drawn.
     engine_->endOfFrameHook = [this] {

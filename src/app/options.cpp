@@ -27,7 +27,8 @@ const Flag kFlags[] = {
     {"--headless", &Options::headless, true}, {"--no-render", &Options::render, false},
     {"--verbose", &Options::verbose, true},   {"--print-hash", &Options::printHash, true},
     {"--help", &Options::help, true},         {"-h", &Options::help, true},
-    {"--version", &Options::version, true},
+    {"--version", &Options::version, true},   {"--capture-levels", &Options::captureLevels, true},
+    {"--autoplay", &Options::autoplay, true}, {"--events", &Options::events, true},
 };
 
 /// Options with a value: each stores it or returns what is wrong with it.
@@ -82,6 +83,28 @@ const Valued kValued[] = {
          o.speed = v[0] - '0';
          return {};
      }},
+    {"--battles",
+     [](Options& o, const std::string& v) -> std::string {
+         std::uint64_t battles = 0;
+         if (!parseWhole(v, battles) || battles == 0) {
+             return "a whole number above 0";
+         }
+         o.battles = battles;
+         return {};
+     }},
+    {"--window",
+     [](Options& o, const std::string& v) -> std::string {
+         const auto x = v.find('x');
+         int width = 0;
+         int height = 0;
+         if (x == std::string::npos || !parseWhole(v.substr(0, x), width) || !parseWhole(v.substr(x + 1), height) ||
+             width < 64 || height < 64 || width > 8192 || height > 8192) {
+             return "WIDTHxHEIGHT in pixels, each from 64 to 8192, such as 720x1280";
+         }
+         o.windowWidth = width;
+         o.windowHeight = height;
+         return {};
+     }},
     {"--data-dir",
      [](Options& o, const std::string& v) -> std::string {
          if (v.empty()) {
@@ -125,6 +148,11 @@ std::string usage() {
            "  --speed 0|1|2       time scale: paused, normal or double speed\n"
            "  --print-hash        print the final battle-field hash\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --window WxH        window (or headless picture) size in pixels (default 1280x720)\n"
+           "  --capture-levels    picture every campaign level from the stored one into DATA_DIR/../test_result\n"
+           "  --autoplay          a scripted player plays the world battles; one JSON line per battle\n"
+           "  --battles N         with --autoplay: stop after N battles\n"
+           "  --events            print the recorded analytics events, oldest first, and exit\n"
            "  --verbose           log to stderr too\n"
            "  --help, --version\n";
 }
@@ -169,6 +197,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         r.error = "option --no-render needs --headless";
     } else if (!o.render && !o.screenshot.empty()) {
         r.error = "option --screenshot cannot be used with --no-render";
+    } else if (!o.render && o.captureLevels) {
+        r.error = "option --capture-levels cannot be used with --no-render";
+    } else if (o.battles && !o.autoplay) {
+        r.error = "option --battles needs --autoplay";
+    } else if (o.autoplay && o.captureLevels) {
+        r.error = "options --autoplay and --capture-levels cannot be used together";
     }
     return r;
 }

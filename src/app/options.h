@@ -17,10 +17,16 @@ struct Options {
     std::filesystem::path dataDir; ///< empty: the platform default
     std::string scene = "ChooseCountry";
     bool sceneGiven = false;
-    std::optional<std::uint64_t> frames; ///< displayed frames
-    std::optional<std::uint64_t> ticks;  ///< simulation ticks
-    int speed = 1;                       ///< time scale: 0 paused, 1 normal, 2 double
-    bool printHash = false;              ///< print the final battle-field hash on stdout
+    std::optional<std::uint64_t> frames;  ///< displayed frames
+    std::optional<std::uint64_t> ticks;   ///< simulation ticks
+    int speed = 1;                        ///< time scale: 0 paused, 1 normal, 2 double
+    bool printHash = false;               ///< print the final battle-field hash on stdout
+    bool captureLevels = false;           ///< one picture per campaign level, then exit
+    bool autoplay = false;                ///< a scripted player plays the world battles; one JSON line per battle
+    std::optional<std::uint64_t> battles; ///< with --autoplay: stop after this many battles
+    bool events = false;                  ///< print the recorded analytics events and exit
+    int windowWidth = 1280;               ///< window or headless picture size in pixels
+    int windowHeight = 720;
     std::string screenshot;
     bool verbose = false;
     bool help = false;

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/battle_lab_scene.h"
 #include "app/map_scenes.h"
+#include "app/world_battle_scenes.h"
 
 namespace app {
 
@@ -10,6 +11,7 @@ void registerScenes() {
     registerDemoScene();
     registerBattleLab();
     registerMapScenes();
+    registerWorldBattleScenes();
 }
 
 } // namespace app

@@ -1,0 +1,139 @@
+#include "app/autoplay.h"
+
+#include "battle/bullet.h"
+#include "battle/cell.h"
+#include "controllers/main_controller.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "state/game_instance.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+bool ownedByPlayer(const game::Cell& cell) {
+    return cell.isPlayer && !cell.isBot;
+}
+
+double battleSeconds(std::uint64_t startTick) {
+    return static_cast<double>(engine::Time::tickCount() - startTick) * engine::kTickSeconds;
+}
+
+} // namespace
+
+void Autoplay::update() {
+    if (engine::SceneManager::activeScene() != "MainScene") {
+        return;
+    }
+    game::MainController* controller = controller_.get();
+    if (!controller) {
+        auto found = engine::Scene::current().componentsOfType<game::MainController>();
+        if (found.empty()) {
+            return;
+        }
+        controller = found.front();
+        controller_ = controller;
+        startBattle(*controller);
+    }
+    if (reported_) {
+        return;
+    }
+    std::int64_t inFlight = 0;
+    for (const auto& action : game::MainController::actionList) {
+        inFlight += action->amountInTravel > 0 ? action->amountInTravel : 0;
+    }
+    peakProjectiles_ = std::max(peakProjectiles_, inFlight);
+
+    if (engine::SceneManager::pendingScene() == "ChooseCountry") {
+        const auto result = controller->getGameResult();
+        finishBattle(*controller, result == game::MainController::GameState::PlayerWon ? "player" : "bot");
+        return;
+    }
+    const double now = battleSeconds(startTick_);
+    if (now >= maxBattleSeconds) {
+        engine::log::warn("Autoplay: the battle at level " + std::to_string(level_) + " is undecided after " +
+                          std::to_string(static_cast<int>(now)) + " s; it is replayed");
+        finishBattle(*controller, "none");
+        engine::SceneManager::loadScene("ChooseCountry");
+        return;
+    }
+    if (now >= nextMove_) {
+        nextMove_ += movePeriodSeconds;
+        move(*controller);
+    }
+}
+
+void Autoplay::startBattle(game::MainController& /*controller*/) {
+    reported_ = false;
+    level_ = game::GameInstance::getInstance().currentLevel;
+    startTick_ = engine::Time::tickCount();
+    startActionId_ = game::MainController::lastActionId;
+    startLanded_ = game::Bullet::unitsLanded();
+    startWall_ = engine::Time::realtimeSinceStartup();
+    nextMove_ = firstMoveSeconds;
+    peakProjectiles_ = 0;
+}
+
+void Autoplay::move(game::MainController& controller) {
+    if (controller.getGameResult() != game::MainController::GameState::InProgress) {
+        return;
+    }
+    game::Cell* strongest = nullptr;
+    game::Cell* weakest = nullptr;
+    for (const auto& handle : controller.allCells) {
+        game::Cell* cell = game::MainController::cellOf(handle);
+        if (!cell) {
+            continue;
+        }
+        if (ownedByPlayer(*cell)) {
+            if (!strongest || cell->amount > strongest->amount) {
+                strongest = cell;
+            }
+        } else if (!weakest || cell->amount < weakest->amount) {
+            weakest = cell;
+        }
+    }
+    // Every base of a world battle can be reached; a launch that cannot take the target waits for production.
+    if (!strongest || !weakest || strongest->amount <= weakest->amount) {
+        return;
+    }
+    const engine::Camera& camera = engine::Scene::current().camera();
+    const std::uint64_t tick = engine::Time::tickCount() + 1;
+    engine::StampedInput press;
+    press.tick = tick;
+    press.pointer.type = engine::PointerEvent::Type::Down;
+    press.pointer.position = camera.worldToScreen(strongest->transform().position());
+    engine::StampedInput release = press;
+    release.pointer.type = engine::PointerEvent::Type::Up;
+    release.pointer.position = camera.worldToScreen(weakest->transform().position());
+    engine::Input::pushAt(press);
+    engine::Input::pushAt(release);
+}
+
+void Autoplay::finishBattle(game::MainController& /*controller*/, const char* winner) {
+    reported_ = true;
+    ++battles_;
+    const std::uint64_t ticks = engine::Time::tickCount() - startTick_;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "{\"battle\":%" PRIu64 ",\"level\":%d,\"winner\":\"%s\",\"gameSeconds\":%.3f,\"ticks\":%" PRIu64
+                  ",\"transfers\":%" PRId64 ",\"unitsLanded\":%" PRIu64 ",\"peakProjectiles\":%" PRId64
+                  ",\"wallSeconds\":%.3f}",
+                  battles_, level_, winner, static_cast<double>(ticks) * engine::kTickSeconds, ticks,
+                  game::MainController::lastActionId - startActionId_, game::Bullet::unitsLanded() - startLanded_,
+                  peakProjectiles_, engine::Time::realtimeSinceStartup() - startWall_);
+    if (report) {
+        report(line);
+    }
+    if (battleLimit && battles_ >= battleLimit && engine::Engine::exists()) {
+        engine::Engine::get().quit();
+    }
+}
+
+} // namespace app

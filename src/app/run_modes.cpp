@@ -1,0 +1,68 @@
+#include "app/run_modes.h"
+
+#include "app/autoplay.h"
+#include "app/world_battle_scenes.h"
+#include "engine/data_folder.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "platform/analytics.h"
+#include "platform/prefs_store.h"
+#include "platform/sqlite_prefs_store.h"
+#include "state/game_instance.h"
+
+#include <cstdio>
+
+namespace app {
+
+std::filesystem::path runDataFolder(const Options& options) {
+    if (!options.dataDir.empty()) {
+        return options.dataDir;
+    }
+    return options.autoplay ? defaultDataDir() / "autoplay" : defaultDataDir();
+}
+
+bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
+    engine::setDataFolder(dataDir);
+    const std::filesystem::path database = dataDir / platform::SqlitePrefsStore::kFileName;
+    if (options.events) {
+        for (const platform::AnalyticsEvent& event : platform::SqliteAnalytics::read(database)) {
+            std::printf("%s\n", platform::formatEvent(event).c_str());
+        }
+        std::fflush(stdout);
+        return false;
+    }
+    // The events go to the save database only when the preference store has it open: a file this run could not
+    // use as a store is no place for them either.
+    std::unique_ptr<platform::Analytics> service;
+    if (dynamic_cast<platform::SqlitePrefsStore*>(&platform::prefs())) {
+        service = platform::SqliteAnalytics::open(database);
+    }
+    if (!service) {
+        engine::log::warn("Analytics events of this run are kept in memory only");
+    }
+    platform::setAnalytics(std::move(service));
+
+    game::GameInstance::TEST_MODE = options.captureLevels;
+    CampaignStandIn::pauseSeconds = options.headless || options.autoplay ? 0.0f : 1.5f;
+    if (options.autoplay) {
+        platform::prefs().setInt("currentLevel", 0); // every autoplay run starts the campaign afresh
+    }
+    return true;
+}
+
+void startRunModes(const Options& options) {
+    if (!options.autoplay) {
+        return;
+    }
+    engine::GameObject& object = engine::Scene::current().create("Autoplay");
+    object.persistent = true;
+    auto& autoplay = object.addComponent<Autoplay>();
+    autoplay.battleLimit = options.battles.value_or(0);
+    autoplay.report = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+}
+
+} // namespace app

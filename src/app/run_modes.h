@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/options.h"
+
+#include <filesystem>
+
+namespace app {
+
+/// The data folder of a run: --data-dir, else the platform default; an autoplay run without --data-dir keeps its
+/// own folder inside the default one, so it never touches a player's campaign.
+std::filesystem::path runDataFolder(const Options& options);
+
+/// Once the log and the preference store are open: analytics on the save database (in memory when the store is),
+/// the data folder, test mode and the campaign stand-in's pacing. With --events it prints the recorded events and
+/// returns false: the run ends there.
+bool prepareRun(const Options& options, const std::filesystem::path& dataDir);
+
+/// Once the engine exists, before the first scene: the scripted player of --autoplay.
+void startRunModes(const Options& options);
+
+} // namespace app
