@@ -115,7 +115,7 @@ void WorldMap::buildIndex() {
     SurfaceState unpainted;
     unpainted.color = defaultColor;
     countrySurfaces_.assign(countries.size(), unpainted);
-    provinceSurfaces_.assign(provinces.size(), SurfaceState{true, defaultColor, nullptr, false, false});
+    provinceSurfaces_.assign(provinces.size(), SurfaceState{true, defaultColor, nullptr, false, false, defaultColor});
     outlines_.assign(countries.size(), OutlineState{});
     labels_.assign(countries.size(), LabelSettings{});
     appliedLabels_ = labels_;
@@ -250,7 +250,7 @@ bool WorldMap::setCountrySurface(std::string_view name, bool visible, engine::Co
 
 bool WorldMap::setCountrySurface(int countryIndex, bool visible, engine::Color color,
                                  std::shared_ptr<engine::Texture> texture, bool allRegions) {
-    return paint(countrySurfaces_, countryIndex, {visible, color, std::move(texture), allRegions, true});
+    return paint(countrySurfaces_, countryIndex, {visible, color, std::move(texture), allRegions, true, color});
 }
 
 bool WorldMap::setProvinceSurface(int provinceIndex, bool visible, engine::Color color) {
@@ -263,13 +263,20 @@ bool WorldMap::setProvinceSurface(const Province* province, bool visible, engine
 
 bool WorldMap::setProvinceSurface(int provinceIndex, bool visible, engine::Color color,
                                   std::shared_ptr<engine::Texture> texture, bool allRegions) {
-    return paint(provinceSurfaces_, provinceIndex, {visible, color, std::move(texture), allRegions, true});
+    return paint(provinceSurfaces_, provinceIndex, {visible, color, std::move(texture), allRegions, true, color});
 }
 
 bool WorldMap::paint(std::vector<SurfaceState>& surfaces, int index, SurfaceState state) {
     SurfaceState* surface = at(surfaces, index);
     if (!surface) {
         return false;
+    }
+    if (!state.texture) {
+        state.baseColor = state.color;
+    } else if (surface->painted) {
+        state.baseColor = surface->texture ? surface->baseColor : surface->color;
+    } else {
+        state.baseColor = defaultColor;
     }
     *surface = std::move(state);
     markDirty();

@@ -31,6 +31,9 @@ struct SurfaceState {
     std::shared_ptr<engine::Texture> texture; ///< tinted by `color`; nullptr: plain colour
     bool allRegions = false; ///< texture over every region's own bounds; otherwise over the main region only
     bool painted = false;    ///< set by any colour or texture call; unpainted entities show the default look
+    /// Plain colour drawn under a texture, so its transparent pixels show the entity's own surface and not the sea:
+    /// the colour it was last painted in without a texture (the default look if never).
+    engine::Color baseColor;
 };
 
 struct OutlineState {

@@ -13,6 +13,8 @@ namespace {
 
 constexpr float kMinLabelPixels = 7; // smaller labels cannot be read; they are left out
 constexpr float kMaxLabelPixels = 48;
+/// Offsets of a label's halo copies, one pixel per unit of the halo's width.
+constexpr engine::Vec2 kHaloSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 /// Turns local-plane points into screen pixels for one camera and one map placement.
 struct PlaneToScreen {
@@ -156,6 +158,10 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
                 continue;
             }
             if (surface.texture && (surface.allRegions || r == 0)) {
+                // A flag with transparent parts (Nepal's) shows the country's own colour there, never the sea.
+                textured.clear();
+                appendRegion(textured, region, toScreen, surface.painted ? surface.baseColor : defaultColor, nullptr);
+                renderer.drawTriangles(textured, nullptr);
                 textured.clear();
                 appendRegion(textured, region, toScreen, color, &region.bounds);
                 renderer.drawTriangles(textured, surface.texture.get());
@@ -183,6 +189,9 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
 
     std::vector<engine::Vertex> lines;
     float pixelsPerUnit = camera.pixelsPerUnit();
+    const float labelLuminance = 0.2126f * labelColor.r + 0.7152f * labelColor.g + 0.0722f * labelColor.b;
+    const engine::Color haloColor =
+        labelLuminance < 0.5f ? engine::Color{1, 1, 1, 0.75f} : engine::Color{0, 0, 0, 0.75f};
     auto drawOutlines = [&](bool custom) {
         for (std::size_t c = 0; c < countries.size(); ++c) {
             const OutlineState& outline = outlines_[c];
@@ -231,7 +240,13 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
                 continue;
             }
         }
-        renderer.drawText(countries[c].name, toScreen(at), pixels, labelColor, engine::TextAlign::Center);
+        // A halo in the contrasting shade keeps the label readable over the sea and over dark flag stripes.
+        const engine::Vec2 centre = toScreen(at);
+        const float halo = std::max(1.0f, std::round(pixels / 14));
+        for (const engine::Vec2 step : kHaloSteps) {
+            renderer.drawText(countries[c].name, centre + step * halo, pixels, haloColor, engine::TextAlign::Center);
+        }
+        renderer.drawText(countries[c].name, centre, pixels, labelColor, engine::TextAlign::Center);
     }
 }
 
