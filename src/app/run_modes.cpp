@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/time.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
@@ -24,6 +25,7 @@ std::filesystem::path runDataFolder(const Options& options) {
 
 bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     engine::setDataFolder(dataDir);
+    engine::Time::realtimeSinceStartup(); // starts the wall clock that the test run's closing line reports
     const std::filesystem::path database = dataDir / platform::SqlitePrefsStore::kFileName;
     if (options.events) {
         for (const platform::AnalyticsEvent& event : platform::SqliteAnalytics::read(database)) {

@@ -513,9 +513,17 @@ void MainController::checkWinner() {
 }
 
 engine::Routine MainController::TakeScreenshotAndShare() {
-    // Bases made in the creation handler start on the next tick; the picture waits for them to show their owners
-    // and counts.
-    co_await engine::nextFrame();
+    // Bases made in the creation handler start on a later tick; the picture waits until they show their owners
+    // and counts (a started base runs its production timer).
+    auto fieldStarted = [this] {
+        return std::all_of(allCells.begin(), allCells.end(), [](const auto& handle) {
+            const Cell* cell = cellOf(handle);
+            return !cell || cell->isInvoking("increaseAmount");
+        });
+    };
+    while (!fieldStarted()) {
+        co_await engine::nextFrame();
+    }
     co_await engine::endOfFrame();
     namespace fs = std::filesystem;
     const fs::path file =
