@@ -102,7 +102,10 @@ void MainController::chooseDefaultCountries() {
 void MainController::awake() {
     mapkit::WorldMap* worldMap = map.get();
     if (!worldMap) {
-        engine::log::error("World battle: the scene gives no map; the battle cannot start");
+        // A scene without a map (a lab) still gets the transfer registry, but no field, bot or outcome.
+        engine::log::info("World battle without a map: only the transfer registry runs");
+        invokeRepeating(
+            "cleanActions", [] { ActionRegistry<WorldBattle>::cleanActions(); }, 0.0f, 2.0f);
         return;
     }
     chooseDefaultCountries();

@@ -26,6 +26,16 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(timing.options.speed, 2);
     EXPECT_TRUE(timing.options.printHash);
 
+    ParseResult play =
+        parseOptions({"--headless", "--no-render", "--autoplay", "--battles", "5", "--window", "720x1280", "--events"});
+    ASSERT_EQ(play.error, "");
+    EXPECT_TRUE(play.options.autoplay);
+    EXPECT_EQ(*play.options.battles, 5u);
+    EXPECT_EQ(play.options.windowWidth, 720);
+    EXPECT_EQ(play.options.windowHeight, 1280);
+    EXPECT_TRUE(play.options.events);
+    EXPECT_TRUE(parseOptions({"--headless", "--capture-levels"}).options.captureLevels);
+
     ParseResult none = parseOptions({});
     EXPECT_EQ(none.error, "");
     EXPECT_EQ(none.options.scene, "ChooseCountry");
@@ -56,6 +66,12 @@ TEST(Options, BadLinesGiveOneLineNamingTheOption) {
         {{"--data-dir", ""}, "--data-dir"},
         {{"--no-render"}, "--no-render"},
         {{"--headless", "--no-render", "--screenshot", "x.png"}, "--screenshot"},
+        {{"--window", "1280"}, "--window"},
+        {{"--window", "10x10"}, "--window"},
+        {{"--window", "1280x720x3"}, "--window"},
+        {{"--battles", "3"}, "--battles"},
+        {{"--autoplay", "--battles", "0"}, "--battles"},
+        {{"--headless", "--no-render", "--capture-levels"}, "--capture-levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

@@ -1,0 +1,348 @@
+#include "app/autoplay.h"
+#include "battle/bullet.h"
+#include "battle/field_hash.h"
+#include "engine/data_folder.h"
+#include "engine/sprite_renderer.h"
+#include "fixtures/log_capture.h"
+#include "world_battle_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace game::testing {
+namespace {
+
+using State = MainController::GameState;
+
+std::string ownerOf(const Cell& cell) {
+    const auto& decorator = cell.cellSetup->entityDecorator;
+    return decorator && decorator->country ? decorator->country->name : "";
+}
+
+std::string locationOf(const Cell& cell) {
+    return cell.entityDecorator && cell.entityDecorator->country ? cell.entityDecorator->country->name : "";
+}
+
+class WorldBattleTest : public WorldBattleFixture {};
+
+TEST_F(WorldBattleTest, FieldRolesFollowTheChosenCountriesAndABotBaseAlwaysExists) {
+    struct Case {
+        const char* what;
+        int level;
+        const char* player;
+        const char* enemy;
+        const char* playerBase;
+        const char* playerOwner;
+        const char* botBase;
+        const char* botOwner;
+    };
+    // Level 2 in map order: Austria, Czech Republic, Hungary, Poland, Slovakia.
+    const Case cases[] = {
+        {"both in the level", 0, "Germany", "France", "Germany", "Germany", "France", "France"},
+        {"neither in the level", 2, "Germany", "France", "Austria", "Germany", "Czech Republic", "France"},
+        {"only the player's", 2, "Poland", "France", "Poland", "Poland", "Czech Republic", "France"},
+        {"only the enemy's", 2, "Germany", "Slovakia", "Austria", "Germany", "Slovakia", "Slovakia"},
+        {"player second, enemy absent", 2, "Czech Republic", "France", "Czech Republic", "Czech Republic", "Austria",
+         "France"},
+        {"enemy first, player absent", 2, "Germany", "Austria", "Austria", "Germany", "Czech Republic", "Austria"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainController& controller = start(c.level, c.player, c.enemy);
+        const auto names = GameInstance::validCountriesForLevel[static_cast<std::size_t>(c.level)];
+        ASSERT_EQ(controller.allCells.size(), names.size());
+        int players = 0, bots = 0;
+        int previousIndex = -1;
+        for (std::size_t i = 0; i < controller.allCells.size(); ++i) {
+            const Cell& cell = *MainController::cellOf(controller.allCells[i]);
+            EXPECT_EQ(cell.id, static_cast<int64_t>(i + 1));
+            const int mapIndex = map().getCountryIndex(locationOf(cell));
+            EXPECT_GT(mapIndex, previousIndex) << "ids follow the map's order";
+            previousIndex = mapIndex;
+            if (cell.isPlayer && !cell.isBot) {
+                ++players;
+                EXPECT_EQ(locationOf(cell), c.playerBase);
+                EXPECT_EQ(ownerOf(cell), c.playerOwner);
+                EXPECT_EQ(cell.amount, 25);
+                EXPECT_EQ(cell.cellSetup->maxAmount, 50);
+            } else if (cell.isBot) {
+                ++bots;
+                EXPECT_EQ(locationOf(cell), c.botBase);
+                EXPECT_EQ(ownerOf(cell), c.botOwner);
+                EXPECT_EQ(cell.playerNumber, 2);
+                EXPECT_EQ(cell.amount, 50);
+            } else {
+                EXPECT_EQ(cell.amount, 10);
+                EXPECT_EQ(cell.cellSetup->productionSpeed, 1);
+            }
+        }
+        EXPECT_EQ(players, 1);
+        EXPECT_EQ(bots, 1);
+        EXPECT_EQ(controller.botMaxSimultanouesHits, 2);
+        EXPECT_EQ(controller.getGameResult(), State::InProgress);
+    }
+}
+
+TEST_F(WorldBattleTest, WithoutACampaignGermanyFightsFranceAndTheHandShowsOnLevelZeroOnly) {
+    MainController& controller = start(0, "", "");
+    EXPECT_EQ(GameInstance::getInstance().choosenCountry->name, "Germany");
+    EXPECT_TRUE(base("Germany")->isPlayer);
+    EXPECT_TRUE(base("France")->isBot);
+    ASSERT_TRUE(controller.handIcon);
+    EXPECT_TRUE(controller.handIcon->activeSelf());
+    EXPECT_FALSE(map().labelSettings(map().getCountryIndex("Poland"))->visible);
+
+    // The first launch hides the hand.
+    press(screenOf(*base("Germany")));
+    release(screenOf(*base("Austria")));
+    EXPECT_EQ(MainController::actionList.size(), 1u);
+    EXPECT_FALSE(controller.handIcon->activeSelf());
+
+    MainController& later = start(4, "Germany", "France");
+    EXPECT_FALSE(later.handIcon->activeSelf());
+    const mapkit::LabelSettings* russia = map().labelSettings(map().getCountryIndex("Russia"));
+    EXPECT_TRUE(russia->fontSizeOverride);
+    EXPECT_FLOAT_EQ(russia->offset.x, -0.17f);
+}
+
+TEST_F(WorldBattleTest, DragsLaunchOnlyOntoAnotherBaseOfTheLevel) {
+    // Level 19: the player on Vietnam, the bot on Myanmar. Laos's base stands on Thailand's land.
+    MainController& controller = start(19, "Vietnam", "Myanmar");
+    Cell& own = *base("Vietnam");
+    const mapkit::Country* underLaos = map().getCountryAt(map().worldToPlane(base("Laos")->transform().position()));
+    ASSERT_NE(underLaos, nullptr);
+    ASSERT_EQ(underLaos->name, "Thailand") << "the disc case needs a base standing on a neighbour";
+    struct Case {
+        const char* what;
+        engine::Vec2 releaseAt;
+        const char* target; // nullptr: nothing launched
+    };
+    const Case cases[] = {
+        {"on the source", screenOf(own), nullptr},
+        {"outside the level", screenOf(country("China")->centre), nullptr},
+        {"on the sea", screenOf({88.0f / 360, 15.0f / 180}), nullptr},
+        {"on a neutral", screenOf(*base("Cambodia")), "Cambodia"},
+        {"on the bot", screenOf(*base("Myanmar")), "Myanmar"},
+        {"on the Laos disc", screenOf(*base("Laos")), "Laos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainController::actionList.clear();
+        press(screenOf(own));
+        EXPECT_EQ(MainController::cellOf(controller.attackerCell), &own);
+        EXPECT_TRUE(own.arrowFollowMouse || c.target == nullptr);
+        release(c.releaseAt);
+        EXPECT_FALSE(controller.attackerCell);
+        EXPECT_FALSE(own.arrowFollowMouse);
+        if (c.target) {
+            ASSERT_EQ(MainController::actionList.size(), 1u);
+            EXPECT_EQ(MainController::actionList[0]->toCell.get(), base(c.target));
+        } else {
+            EXPECT_TRUE(MainController::actionList.empty());
+        }
+        EXPECT_EQ(own.arrowLine->getPosition(1), engine::Vec3{});
+    }
+
+    // Pressing on a base that is not the player's opens no drag; a release then does nothing.
+    MainController::actionList.clear();
+    press(screenOf(*base("Myanmar")));
+    EXPECT_FALSE(controller.attackerCell);
+    release(screenOf(*base("Cambodia")));
+    EXPECT_TRUE(MainController::actionList.empty());
+
+    // Once the outcome is decided a press still opens a drag, but a release neither launches nor closes it.
+    setOwner(*base("Myanmar"), 0);
+    ASSERT_EQ(controller.getGameResult(), State::PlayerWon);
+    press(screenOf(own));
+    release(screenOf(*base("Cambodia")));
+    EXPECT_TRUE(MainController::actionList.empty());
+    EXPECT_EQ(MainController::cellOf(controller.attackerCell), &own);
+}
+
+TEST_F(WorldBattleTest, HoverWhileDraggingSnapsTheArrowAndLeavingLetsItFollow) {
+    MainController& controller = start(19, "Vietnam", "Myanmar");
+    Cell& own = *base("Vietnam");
+    Cell& cambodia = *base("Cambodia");
+    press(screenOf(own));
+    pointer(engine::PointerEvent::Type::Move, screenOf(cambodia));
+    EXPECT_TRUE(cambodia.hoverObj->activeSelf());
+    EXPECT_FALSE(own.arrowFollowMouse);
+    EXPECT_EQ(controller.currentHoveredCountryIndex, map().getCountryIndex("Cambodia"));
+    pointer(engine::PointerEvent::Type::Move, screenOf({88.0f / 360, 15.0f / 180}));
+    EXPECT_FALSE(cambodia.hoverObj->activeSelf());
+    EXPECT_TRUE(own.arrowFollowMouse);
+    // Over the Laos disc the hover goes to Laos, not to Thailand under it.
+    pointer(engine::PointerEvent::Type::Move, screenOf(*base("Laos")));
+    EXPECT_TRUE(base("Laos")->hoverObj->activeSelf());
+    EXPECT_FALSE(base("Thailand")->hoverObj->activeSelf());
+}
+
+TEST_F(WorldBattleTest, ABotTurnLaunchesFromUpToTwoOfItsBasesAtBasesNotItsOwn) {
+    struct Case {
+        int botBases;
+        std::size_t launches;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 2}}) {
+        SCOPED_TRACE(std::to_string(c.botBases) + " bot bases");
+        MainController& controller = start(0, "Germany", "France");
+        const char* extras[] = {"Spain", "Italy"};
+        for (int i = 1; i < c.botBases; ++i) {
+            setOwner(*base(extras[i - 1]), 2);
+        }
+        MainController::actionList.clear();
+        controller.makeBotHit();
+        ASSERT_EQ(MainController::actionList.size(), c.launches);
+        std::vector<const Cell*> sources;
+        for (const auto& action : MainController::actionList) {
+            EXPECT_TRUE(action->fromCell->isBot);
+            EXPECT_FALSE(action->toCell->isBot);
+            EXPECT_EQ(action->fromPlayerNumber, 2);
+            sources.push_back(action->fromCell.get());
+        }
+        std::sort(sources.begin(), sources.end());
+        EXPECT_EQ(std::unique(sources.begin(), sources.end()), sources.end()) << "each from a different base";
+    }
+
+    // Every base the bot's while a player's transfer still flies: undecided, but nothing to aim at.
+    MainController& controller = start(0, "Germany", "France");
+    for (const auto& handle : controller.allCells) {
+        setOwner(*MainController::cellOf(handle), 2);
+    }
+    auto inFlight = std::make_shared<FullAction>(*base("Germany"));
+    inFlight->fromPlayerNumber = 1;
+    inFlight->amountInTravel = 3;
+    MainController::actionList = {inFlight};
+    ASSERT_EQ(controller.getGameResult(), State::InProgress);
+    controller.makeBotHit();
+    EXPECT_EQ(MainController::actionList.size(), 1u);
+
+    // A decided battle: the bot's turn is skipped even with units in its bases.
+    MainController::actionList.clear();
+    ASSERT_EQ(controller.getGameResult(), State::BotWon);
+    controller.makeBotHit();
+    EXPECT_TRUE(MainController::actionList.empty());
+}
+
+TEST_F(WorldBattleTest, OutcomeWaitsForTransfersInFlightAndReportsEveryCheck) {
+    MainController& controller = start(0, "Germany", "France");
+    setOwner(*base("France"), 1); // the bot's last base taken ...
+    auto botShot = std::make_shared<FullAction>(*base("Spain"));
+    botShot->fromPlayerNumber = 2; // ... while one of its transfers still flies
+    botShot->amountInTravel = 1;
+    MainController::actionList = {botShot};
+    EXPECT_EQ(controller.getGameResult(), State::InProgress);
+
+    botShot->fromPlayerNumber = 1; // now only the player's transfer is left
+    controller.checkWinner();
+    controller.checkWinner();
+    EXPECT_EQ(analytics_->events().size(), 2u);
+    EXPECT_EQ(engine::SceneManager::pendingScene(), "");
+    MainController::actionList.clear();
+    controller.checkWinner();
+    const auto events = analytics_->events();
+    ASSERT_EQ(events.size(), 3u);
+    for (const auto& event : events) {
+        EXPECT_EQ(event.name, "Game Result");
+        EXPECT_EQ(event.values.at("Game Result"), "Player Won");
+    }
+    EXPECT_EQ(engine::SceneManager::pendingScene(), "ChooseCountry");
+    EXPECT_EQ(platform::prefs().getInt("currentLevel"), 1);
+
+    // No bases and no transfers for anyone: the bot wins.
+    for (const auto& handle : controller.allCells) {
+        setOwner(*MainController::cellOf(handle), 0);
+    }
+    EXPECT_EQ(controller.getGameResult(), State::BotWon);
+}
+
+TEST_F(WorldBattleTest, AWinStoresTheNextLevelOrWrapsToTheNextEnemyAndALossStoresNothing) {
+    struct Case {
+        int level;
+        bool win;
+        int storedLevel; // -1: nothing stored
+        int storedEnemy;
+    };
+    for (const Case c : {Case{5, true, 6, -1}, Case{19, true, 0, 4}, Case{7, false, -1, -1}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.win ? " won" : " lost"));
+        platform::setPrefs(std::make_unique<platform::MemoryPrefsStore>());
+        GameInstance::getInstance().currentEnemyIndex = 3;
+        MainController& controller = start(c.level, "Germany", "France");
+        for (const auto& handle : controller.allCells) {
+            Cell& cell = *MainController::cellOf(handle);
+            if (cell.isPlayer) {
+                setOwner(cell, c.win ? 1 : 2);
+            }
+        }
+        MainController::actionList.clear();
+        controller.checkWinner();
+        EXPECT_EQ(engine::SceneManager::pendingScene(), "ChooseCountry");
+        const platform::PrefsStore& store = platform::prefs();
+        EXPECT_EQ(store.hasKey("currentLevel"), c.storedLevel >= 0);
+        if (c.storedLevel >= 0) {
+            EXPECT_EQ(store.getInt("currentLevel"), c.storedLevel);
+            EXPECT_EQ(GameInstance::getInstance().currentLevel, c.storedLevel);
+        }
+        EXPECT_EQ(store.hasKey("currentEnemyIndex"), c.storedEnemy >= 0);
+        if (c.storedEnemy >= 0) {
+            EXPECT_EQ(store.getInt("currentEnemyIndex"), c.storedEnemy);
+        }
+        EXPECT_EQ(GameInstance::getInstance().currentEnemyIndex, 3); // the campaign screen reads the stored one
+        engine::SceneManager::loadScene("MainScene");                // replaces the pending return to the campaign
+    }
+}
+
+TEST_F(WorldBattleTest, ASeededBattleWithTheScriptedPlayerEndsInThePinnedField) {
+    engine::GameObject& player = engine_.scene().create("Autoplay");
+    player.persistent = true;
+    player.addComponent<app::Autoplay>();
+    MainController& controller = start(0, "Germany", "France");
+    ticks(60 * 20);
+    const auto players = std::count_if(controller.allCells.begin(), controller.allCells.end(), [](const auto& h) {
+        const Cell* cell = MainController::cellOf(h);
+        return cell->isPlayer && !cell->isBot;
+    });
+    EXPECT_GE(players, 3) << "the scripted player has taken bases";
+    // Any change to the rules, the bot's draws or the scripted player moves this value; update it only on purpose.
+    EXPECT_EQ(fieldHash(), 0xaa5b1318518c7352ull) << std::hex << fieldHash();
+}
+
+class LevelCaptureTest : public WorldBattleFixture {
+protected:
+    LevelCaptureTest() : WorldBattleFixture(true) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "flagfall-capture-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        engine::setDataFolder(root_ / "data");
+        engine::SceneManager::registerScene("ChooseCountry", [] {}); // no next battle: one capture per test step
+    }
+    ~LevelCaptureTest() override {
+        engine::setDataFolder(".");
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(LevelCaptureTest, PicturesTheStartingFieldAndMovesOnEvenWhenThePictureCannotBeWritten) {
+    GameInstance::TEST_MODE = true;
+    start(6, "Germany", "France");
+    ticks(3);
+    const auto picture = root_ / "test_result" / "img_6.png";
+    ASSERT_TRUE(std::filesystem::exists(picture)) << "the folder is made when missing";
+    EXPECT_GT(std::filesystem::file_size(picture), 10'000u);
+    EXPECT_EQ(platform::prefs().getInt("currentLevel"), 7);
+    EXPECT_EQ(engine::SceneManager::activeScene(), "ChooseCountry");
+
+    // The target folder is a file: the capture fails, is logged, and the run still goes on.
+    std::filesystem::remove_all(root_ / "test_result");
+    std::ofstream(root_ / "test_result") << "in the way";
+    LogCapture log(engine::log::Level::Error);
+    start(7, "Germany", "France");
+    ticks(3);
+    EXPECT_FALSE(log.lines.empty());
+    EXPECT_EQ(platform::prefs().getInt("currentLevel"), 8);
+}
+
+} // namespace
+} // namespace game::testing
