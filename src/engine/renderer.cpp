@@ -163,6 +163,18 @@ void Renderer::clear(Color color) {
     SDL_RenderClear(renderer_);
 }
 
+void Renderer::fillRectReplace(PixelRect rect, Color color) {
+    flush();
+    SDL_BlendMode previous = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(renderer_, &previous);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Color c = toBytes(color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_Rect r{rect.x, rect.y, std::max(0, rect.w), std::max(0, rect.h)};
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, previous);
+}
+
 SDL_Texture* Renderer::deviceTexture(const Texture* texture) {
     auto* t = const_cast<Texture*>(texture);
     if (t->target_) {

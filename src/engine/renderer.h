@@ -71,6 +71,9 @@ public:
     void beginFrame(Color clear);
     /// Clears the current target (screen or render target) to `color`, clip ignored.
     void clear(Color color);
+    /// Sets the pixels of `rect` in the current target to `color` without blending (transparent clears a part of a
+    /// render target).
+    void fillRectReplace(PixelRect rect, Color color);
     /// Draws triangles, three vertices each (a trailing partial triangle is ignored). `texture` nullptr: plain
     /// colour. Texture coordinates are clamped to 0..1 (no wrapping). Consecutive calls with the same texture are
     /// batched.

@@ -250,7 +250,9 @@ bool WorldMap::setCountrySurface(std::string_view name, bool visible, engine::Co
 
 bool WorldMap::setCountrySurface(int countryIndex, bool visible, engine::Color color,
                                  std::shared_ptr<engine::Texture> texture, bool allRegions) {
-    return paint(countrySurfaces_, countryIndex, {visible, color, std::move(texture), allRegions, true, color});
+    const Country* country = getCountry(countryIndex);
+    return country && paint(countrySurfaces_, country->regions, countryIndex,
+                            {visible, color, std::move(texture), allRegions, true, color});
 }
 
 bool WorldMap::setProvinceSurface(int provinceIndex, bool visible, engine::Color color) {
@@ -263,10 +265,23 @@ bool WorldMap::setProvinceSurface(const Province* province, bool visible, engine
 
 bool WorldMap::setProvinceSurface(int provinceIndex, bool visible, engine::Color color,
                                   std::shared_ptr<engine::Texture> texture, bool allRegions) {
-    return paint(provinceSurfaces_, provinceIndex, {visible, color, std::move(texture), allRegions, true, color});
+    const Province* province = getProvince(provinceIndex);
+    return province && paint(provinceSurfaces_, province->regions, provinceIndex,
+                             {visible, color, std::move(texture), allRegions, true, color});
 }
 
-bool WorldMap::paint(std::vector<SurfaceState>& surfaces, int index, SurfaceState state) {
+void WorldMap::markDirty(const std::vector<Region>& regions) {
+    dirty_ = true;
+    if (wholeCacheDirty_) {
+        return;
+    }
+    for (const Region& region : regions) {
+        dirtyArea_ = dirtyArea_ ? unite(*dirtyArea_, region.bounds) : region.bounds;
+    }
+}
+
+bool WorldMap::paint(std::vector<SurfaceState>& surfaces, const std::vector<Region>& regions, int index,
+                     SurfaceState state) {
     SurfaceState* surface = at(surfaces, index);
     if (!surface) {
         return false;
@@ -279,7 +294,7 @@ bool WorldMap::paint(std::vector<SurfaceState>& surfaces, int index, SurfaceStat
         state.baseColor = defaultColor;
     }
     *surface = std::move(state);
-    markDirty();
+    markDirty(regions);
     return true;
 }
 
@@ -299,7 +314,7 @@ bool WorldMap::setCountryOutline(int countryIndex, bool visible, std::shared_ptr
     }
     *outline = OutlineState{
         visible, std::isfinite(width) ? std::max(width, 0.0f) : 0.0f, tint, std::move(texture), tiling, animationSpeed};
-    markDirty();
+    markDirty(data_->countries[static_cast<std::size_t>(countryIndex)].regions);
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace engine {
+struct Affine;
+struct PixelRect;
 class GameObject;
 class Texture;
 class Camera;
@@ -217,6 +219,8 @@ public:
 
     /// Number of times the cached surfaces were drawn (tests, benchmarks).
     std::uint64_t cacheRedraws() const { return cacheRedraws_; }
+    /// Of those, the redraws limited to the area that changed (a base changing hands repaints one country).
+    std::uint64_t partialCacheRedraws() const { return partialCacheRedraws_; }
     bool cacheDirty() const { return dirty_; }
 
 private:
@@ -242,11 +246,22 @@ private:
     void updateHover();
     void stepAnimations();
     float labelHeight(int countryIndex) const;
-    void renderCache(engine::Renderer& renderer, const engine::Camera& camera);
+    /// Draws the surfaces, outlines and labels; with `area`, only surfaces and outlines that touch it (local plane).
+    void renderCache(engine::Renderer& renderer, const engine::Camera& camera, const PlaneRect* area = nullptr);
     void drawBlinks(engine::Renderer& renderer, const engine::Camera& camera);
-    void markDirty() { dirty_ = true; }
-    /// Records a surface's new paint (false for an index outside the list) and schedules a redraw.
-    bool paint(std::vector<SurfaceState>& surfaces, int index, SurfaceState state);
+    /// The cache pixels that dirtyArea_ covers, padded for outlines and anti-aliasing.
+    engine::PixelRect dirtyPixels(const engine::Affine& world, const engine::Camera& camera) const;
+    PlaneRect pixelsToPlane(const engine::PixelRect& pixels, const engine::Affine& world,
+                            const engine::Camera& camera) const;
+    /// Everything must be drawn again.
+    void markDirty() {
+        dirty_ = true;
+        wholeCacheDirty_ = true;
+    }
+    /// Only what lies over these regions must be drawn again.
+    void markDirty(const std::vector<Region>& regions);
+    /// Records a surface's new paint (false for an index outside the list) and schedules a redraw of its area.
+    bool paint(std::vector<SurfaceState>& surfaces, const std::vector<Region>& regions, int index, SurfaceState state);
 
     std::shared_ptr<const MapData> data_;
     std::unordered_map<std::string_view, int> byName_;
@@ -281,12 +296,15 @@ private:
 
     std::shared_ptr<engine::Texture> cache_;
     bool dirty_ = true;
+    bool wholeCacheDirty_ = true;
+    std::optional<PlaneRect> dirtyArea_; // union of what changed since the last redraw, unless the whole is dirty
     engine::Vec2 cachedCenter_;
     float cachedHeight_ = 0;
     int cachedWidth_ = 0;
     int cachedPixelsHigh_ = 0;
     engine::Vec3 cachedOrigin_;
     std::uint64_t cacheRedraws_ = 0;
+    std::uint64_t partialCacheRedraws_ = 0;
 };
 
 } // namespace mapkit

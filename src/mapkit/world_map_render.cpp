@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mapkit {
 
@@ -108,7 +109,7 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
                        camera.viewportHeight() != cachedPixelsHigh_ || !(origin == cachedOrigin_);
     if (!cache_ || cache_->width() != camera.viewportWidth() || cache_->height() != camera.viewportHeight()) {
         cache_ = renderer.createTarget(camera.viewportWidth(), camera.viewportHeight());
-        dirty_ = true;
+        markDirty();
     }
     if (!cache_) {
         // No render target on this renderer: draw the surfaces straight to the screen every frame.
@@ -118,10 +119,26 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
     }
     if (dirty_ || viewChanged) {
         renderer.setTarget(cache_.get());
-        renderer.clear(engine::Color{0, 0, 0, 0});
-        renderCache(renderer, camera);
+        std::optional<engine::PixelRect> part;
+        if (!wholeCacheDirty_ && !viewChanged && dirtyArea_) {
+            part = dirtyPixels(world, camera);
+        }
+        if (part && part->w > 0 && part->h > 0) {
+            // Only what changed (one country taken) is drawn again: the rest of the cache stays as it is.
+            renderer.setClip(*part);
+            renderer.fillRectReplace(*part, engine::Color{0, 0, 0, 0});
+            const PlaneRect area = pixelsToPlane(*part, world, camera);
+            renderCache(renderer, camera, &area);
+            renderer.setClip(std::nullopt);
+            ++partialCacheRedraws_;
+        } else if (!part) {
+            renderer.clear(engine::Color{0, 0, 0, 0});
+            renderCache(renderer, camera);
+        }
         renderer.setTarget(nullptr);
         dirty_ = false;
+        wholeCacheDirty_ = false;
+        dirtyArea_.reset();
         ++cacheRedraws_;
         cachedCenter_ = camera.center;
         cachedHeight_ = camera.viewHeight;
@@ -138,10 +155,49 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
     drawBlinks(renderer, camera);
 }
 
-void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& camera) {
+engine::PixelRect WorldMap::dirtyPixels(const engine::Affine& world, const engine::Camera& camera) const {
+    PlaneToScreen toScreen(world, camera);
+    const PlaneRect& a = *dirtyArea_;
+    const engine::Vec2 p = toScreen({a.x, a.y});
+    const engine::Vec2 q = toScreen({a.x + a.width, a.y + a.height});
+    // Outlines reach half their width past the regions, and every edge is anti-aliased by a pixel.
+    float widest = 1;
+    for (const OutlineState& outline : outlines_) {
+        if (outline.visible) {
+            widest = std::max(widest, outline.width * camera.pixelsPerUnit());
+        }
+    }
+    const float pad = widest * 0.5f + 3;
+    const int left = std::max(0, static_cast<int>(std::floor(std::min(p.x, q.x) - pad)));
+    const int top = std::max(0, static_cast<int>(std::floor(std::min(p.y, q.y) - pad)));
+    const int right = std::min(camera.viewportWidth(), static_cast<int>(std::ceil(std::max(p.x, q.x) + pad)));
+    const int bottom = std::min(camera.viewportHeight(), static_cast<int>(std::ceil(std::max(p.y, q.y) + pad)));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+PlaneRect WorldMap::pixelsToPlane(const engine::PixelRect& pixels, const engine::Affine& world,
+                                  const engine::Camera& camera) const {
+    const engine::Affine inverse = world.inverse();
+    const engine::Vec3 a =
+        inverse.apply(camera.screenToWorld({static_cast<float>(pixels.x), static_cast<float>(pixels.y)}));
+    const engine::Vec3 b = inverse.apply(
+        camera.screenToWorld({static_cast<float>(pixels.x + pixels.w), static_cast<float>(pixels.y + pixels.h)}));
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& camera, const PlaneRect* area) {
     engine::Affine world = transform().worldMatrix();
     PlaneToScreen toScreen(world, camera);
-    PlaneRect visible = visiblePlane(world, camera);
+    const PlaneRect view = visiblePlane(world, camera);
+    // Surfaces and outlines are culled to the area being drawn; labels to the whole view, since one whose anchor
+    // lies outside the area can still reach into it.
+    PlaneRect visible = view;
+    if (area) {
+        const float x0 = std::max(view.x, area->x), y0 = std::max(view.y, area->y);
+        const float x1 = std::min(view.x + view.width, area->x + area->width);
+        const float y1 = std::min(view.y + view.height, area->y + area->height);
+        visible = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
     const auto& countries = data_->countries;
     const auto& provinces = data_->provinces;
 
@@ -224,8 +280,7 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
             continue;
         }
         PlanePoint at{countries[c].labelPoint.x + label.offset.x, countries[c].labelPoint.y + label.offset.y};
-        if (at.x < visible.x || at.x > visible.x + visible.width || at.y < visible.y ||
-            at.y > visible.y + visible.height) {
+        if (at.x < view.x || at.x > view.x + view.width || at.y < view.y || at.y > view.y + view.height) {
             continue;
         }
         pixels = std::min(pixels, kMaxLabelPixels);

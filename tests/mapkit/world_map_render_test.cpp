@@ -113,3 +113,60 @@ TEST_F(WorldMapRenderTest, HiddenCountriesAreNotDrawn) {
 
 } // namespace
 } // namespace mapkit
+
+namespace mapkit {
+namespace {
+
+TEST_F(WorldMapRenderTest, ARepaintRedrawsOnlyItsAreaAndGivesTheSamePictureAsAFullRedraw) {
+    ASSERT_NE(renderer, nullptr);
+    for (int c = 0; c < map->countryCount(); ++c) {
+        map->setCountryOutline(c, true, nullptr, 0.6f, Color{0, 0, 0, 1});
+    }
+    map->setCountrySurface("Alpha", true, Color{0.2f, 0.6f, 0.3f, 1});
+    draw();
+    const std::uint64_t partial = map->partialCacheRedraws();
+    map->setCountrySurface("Beta", true, kRed);
+    const engine::Image part = draw();
+    EXPECT_EQ(map->partialCacheRedraws(), partial + 1);
+    map->redraw(); // everything again
+    const engine::Image whole = draw();
+    EXPECT_EQ(map->partialCacheRedraws(), partial + 1);
+    ASSERT_EQ(part.pixels.size(), whole.pixels.size());
+    EXPECT_TRUE(part.pixels == whole.pixels);
+    expectColor(at(part, {0.0f, 0.0f}), kRed);
+}
+
+TEST_F(WorldMapRenderTest, AFlagsTransparentPixelsShowTheCountrysOwnColourNotTheSea) {
+    ASSERT_NE(renderer, nullptr);
+    const Color grey{0.8f, 0.8f, 0.8f, 1};
+    map->setCountrySurface("Beta", true, grey);
+    // Left half opaque red, right half transparent.
+    std::vector<std::uint32_t> pixels(8, 0);
+    std::fill(pixels.begin(), pixels.begin() + 4, engine::Texture::pack(kRed));
+    auto flag = engine::Texture::fromPixels(8, 1, std::move(pixels));
+    map->setCountrySurface(map->getCountryIndex("Beta"), true, Color{1, 1, 1, 1}, flag, true);
+    const engine::Image image = draw();
+    expectColor(at(image, {-0.05f, 0.0f}), kRed);
+    expectColor(at(image, {0.08f, 0.0f}), grey);
+}
+
+TEST_F(WorldMapRenderTest, LabelsStayReadableOverADarkSurface) {
+    ASSERT_NE(renderer, nullptr);
+    const Color dark{0.1f, 0.1f, 0.1f, 1};
+    map->setCountrySurface("Beta", true, dark);
+    map->labelColor = Color{0.16f, 0.16f, 0.16f, 1};
+    map->setZoomLevel(0.25f); // labels big enough to be drawn
+    const engine::Image image = draw();
+    const Country& beta = *map->getCountry("Beta");
+    const engine::Vec2 centre = scene.camera().worldToScreen(map->planeToWorld(beta.labelPoint));
+    float brightest = 0;
+    for (int y = static_cast<int>(centre.y) - 6; y <= static_cast<int>(centre.y) + 6; ++y) {
+        for (int x = static_cast<int>(centre.x) - 30; x <= static_cast<int>(centre.x) + 30; ++x) {
+            brightest = std::max(brightest, engine::Texture::unpack(image.at(x, y)).r);
+        }
+    }
+    EXPECT_GT(brightest, 0.5f) << "a light halo around the dark label";
+}
+
+} // namespace
+} // namespace mapkit
