@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,8 +25,16 @@ namespace {
 constexpr int32_t kEndless = 1'000'000'000;
 
 struct Battle {
-    explicit Battle(bool render)
-        : engine(engine::EngineConfig{.headless = true, .render = render, .fixedDt = engine::kTickSeconds}) {
+    explicit Battle(bool render, bool window = false)
+        : engine(engine::EngineConfig{.headless = !window, .render = render, .fixedDt = engine::kTickSeconds}) {
+        if (window) {
+            std::string error;
+            auto screen = engine::Renderer::createWindow("Flagfall bench", 1280, 720, error);
+            if (!screen) {
+                return; // no display: the caller skips
+            }
+            engine.setRenderer(std::move(screen));
+        }
         platform::setPrefs(std::make_unique<platform::MemoryPrefsStore>());
         platform::setAnalytics(nullptr);
         engine::Random::seed(3);
@@ -34,6 +43,9 @@ struct Battle {
         instance.currentLevel = 10;
         instance.choosenCountry = nullptr;
         instance.enemyCountry = nullptr;
+        if (engine.config().headless == false && !engine.renderer()) {
+            return;
+        }
         engine::SceneManager::loadScene("MainScene");
         engine.frame();
         engine.frame();
@@ -116,9 +128,14 @@ BENCHMARK(BM_LateBattleFrame)
     ->MinTime(2.0);
 
 /// A base changing hands: its country is repainted with the new owner's flag, so the map's cached surfaces are
-/// redrawn in that frame. Argument: 0 nothing changes, 1 one base changes hands every frame.
+/// redrawn in that frame. Arguments: 0 nothing changes, 1 one base changes hands every frame; 0 headless, 1 in a
+/// window (needs a display).
 void BM_CaptureFrame(benchmark::State& state) {
-    Battle battle(true);
+    Battle battle(true, state.range(1) != 0);
+    if (!battle.controller) {
+        state.SkipWithError("no display for a window");
+        return;
+    }
     game::Cell& taken = *battle.cells[3];
     int frame = 0;
     for (auto _ : state) {
@@ -132,6 +149,9 @@ void BM_CaptureFrame(benchmark::State& state) {
     }
     state.counters["mapRedraws"] = static_cast<double>(battle.controller->map->cacheRedraws());
 }
-BENCHMARK(BM_CaptureFrame)->Arg(0)->Arg(1)->ArgName("capture")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"capture", "window"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
