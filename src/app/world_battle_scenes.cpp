@@ -84,7 +84,8 @@ void buildMainScene() {
     hint.text = "\u261D  Press on your blue base, drag to another base and let go";
     hint.fontSize = 26;
     hint.color = {1, 1, 1, 1};
-    hint.rect = engine::UiRect::at({0.5f, 1.0f}, {0, -40}, {900, 44});
+    // As wide as the screen allows, so a portrait screen shrinks the line instead of cutting it.
+    hint.rect = engine::UiRect{{0.04f, 1.0f}, {0.96f, 1.0f}, {0, -62}, {0, -18}};
     hand.setActive(false); // the controller shows it on the first level
 
     engine::GameObject& object = scene.create("MainController");
