@@ -114,6 +114,7 @@ TEST_F(WorldBattleTest, DragsLaunchOnlyOntoAnotherBaseOfTheLevel) {
     const mapkit::Country* underLaos = map().getCountryAt(map().worldToPlane(base("Laos")->transform().position()));
     ASSERT_NE(underLaos, nullptr);
     ASSERT_EQ(underLaos->name, "Thailand") << "the disc case needs a base standing on a neighbour";
+    setOwner(*base("Thailand"), 1); // a second base of the player's, for a reinforcement
     struct Case {
         const char* what;
         engine::Vec2 releaseAt;
@@ -125,6 +126,7 @@ TEST_F(WorldBattleTest, DragsLaunchOnlyOntoAnotherBaseOfTheLevel) {
         {"on the sea", screenOf({88.0f / 360, 15.0f / 180}), nullptr},
         {"on a neutral", screenOf(*base("Cambodia")), "Cambodia"},
         {"on the bot", screenOf(*base("Myanmar")), "Myanmar"},
+        {"on another own base", screenOf(*base("Thailand")), "Thailand"},
         {"on the Laos disc", screenOf(*base("Laos")), "Laos"},
     };
     for (const Case& c : cases) {
