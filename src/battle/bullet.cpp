@@ -2,6 +2,7 @@
 
 #include "battle/cell.h"
 #include "battle/full_action.h"
+#include "engine/colliders.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -29,6 +30,10 @@ void Bullet::moveToTarget(Cell& targetCell, float duration, engine::Vec3 shift, 
     source = transform().position();
     turned = false;
     flying = true;
+    if (auto* trigger = gameObject().getComponent<engine::CircleTrigger>(); trigger && owner > 0) {
+        // Friendly projectiles pass through each other: the broad phase need not pair them at all.
+        trigger->group = static_cast<std::uint32_t>(owner);
+    }
 }
 
 void Bullet::update() {

@@ -4,6 +4,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace engine {
@@ -30,7 +31,8 @@ public:
 class CircleTrigger : public Component {
 public:
     CircleTrigger() { receivesUpdates_ = false; }
-    float radius = 0.5f; ///< in local units; scaled by the object's world x scale
+    float radius = 0.5f;     ///< in local units; scaled by the object's world x scale
+    std::uint32_t group = 0; ///< triggers of one nonzero group never report contacts with each other
     float worldRadius() const;
 };
 

@@ -107,7 +107,7 @@ void ContactGrid::collectPairs(std::span<const TriggerCircle> circles) {
     cellBegin_.clear();
     for (k = 0; k < n; ++k) {
         const TriggerCircle& c = circles[keyed_[k].index];
-        bodies_[k] = {c.x, c.y, c.radius, c.id};
+        bodies_[k] = {c.x, c.y, c.radius, c.id, c.group};
         if (k == 0 || keyed_[k].cell != keyed_[k - 1].cell) {
             cellKey_.push_back(keyed_[k].cell);
             cellBegin_.push_back(static_cast<std::uint32_t>(k));
@@ -142,7 +142,7 @@ void ContactGrid::collectPairs(std::span<const TriggerCircle> circles) {
                 const double dx = p.x - q.x;
                 const double dy = p.y - q.y;
                 const double reach = p.radius + q.radius;
-                if (dx * dx + dy * dy < reach * reach && p.id != q.id) {
+                if (dx * dx + dy * dy < reach * reach && p.id != q.id && (p.group == 0 || p.group != q.group)) {
                     pairs_.push_back(p.id < q.id ? ContactPair{p.id, q.id} : ContactPair{q.id, p.id});
                 }
             };

@@ -12,6 +12,7 @@ struct TriggerCircle {
     float x;
     float y;
     float radius;
+    std::uint32_t group = 0; // circles of one nonzero group never pair (friendly projectiles)
 };
 
 /// An overlapping pair of triggers, always with a < b.
@@ -50,6 +51,7 @@ private:
         double y;
         double radius;
         std::uint64_t id;
+        std::uint32_t group;
     };
     struct Keyed {
         std::uint64_t cell;  // row * width + column

@@ -333,7 +333,7 @@ void Engine::dispatchContacts() {
         }
         Affine m = t->transform().worldMatrix();
         float scale = std::sqrt(m.a * m.a + m.b * m.b);
-        circles_.push_back({triggerId(g.id()), m.tx, m.ty, t->radius * scale});
+        circles_.push_back({triggerId(g.id()), m.tx, m.ty, t->radius * scale, t->group});
     }
     const auto& entered = contacts_.update(circles_);
     for (const ContactPair& pair : entered) {

@@ -79,6 +79,14 @@ TEST(ContactGrid, ReportsAPairOnceOnEntryAndAgainAfterReentry) {
     EXPECT_EQ(grid.update(circles), (Pairs{{3, 7}}));
 }
 
+TEST(ContactGrid, CirclesOfOneGroupNeverPair) {
+    // All four overlap; 1 and 2 share group 5, 3 is in group 6, 4 is in no group.
+    const std::vector<TriggerCircle> circles{
+        {1, 0.0f, 0.0f, 1.0f, 5}, {2, 0.1f, 0.0f, 1.0f, 5}, {3, 0.2f, 0.0f, 1.0f, 6}, {4, 0.3f, 0.0f, 1.0f, 0}};
+    ContactGrid grid;
+    EXPECT_EQ(grid.update(circles), (Pairs{{1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
+}
+
 TEST(ContactGrid, TouchingAtTheRadiusSumIsNoContact) {
     struct Case {
         const char* name;
