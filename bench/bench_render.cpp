@@ -39,8 +39,9 @@ std::shared_ptr<engine::Texture> dart() {
     return engine::Texture::fromPixels(16, 16, std::move(pixels));
 }
 
-/// One 1280×720 headless frame: clear, `range(0)` small quads (projectiles), 40 short labels. range(1): 0 turned
-/// and textured, 1 turned plain colour, 2 upright and textured.
+/// One 1280×720 headless frame: clear, `range(0)` small quads (10 × 6 pixels, as projectiles are mid-battle), 40 short
+/// labels. range(1): 0 turned and textured, 1 turned plain colour, 2 upright and textured. range(2): 1 our own fill of
+/// small quads, 0 SDL's software triangles.
 void BM_HeadlessFrame(benchmark::State& state) {
     std::string error;
     auto renderer = engine::Renderer::createHeadless(1280, 720, error);
@@ -51,10 +52,11 @@ void BM_HeadlessFrame(benchmark::State& state) {
     const auto shots = makeShots(static_cast<int>(state.range(0)), 1280, 720);
     const auto texture = dart();
     const std::string labels[] = {"12", "7", "130", "45"};
+    renderer->setDirectSmallQuads(state.range(2) == 1);
     for (auto _ : state) {
         renderer->beginFrame({0.07f, 0.11f, 0.18f, 1});
         for (const Shot& shot : shots) {
-            renderer->drawQuad(shot.position, {6, 4}, state.range(1) == 2 ? 0.0f : shot.radians,
+            renderer->drawQuad(shot.position, {10, 6}, state.range(1) == 2 ? 0.0f : shot.radians,
                                state.range(1) == 1 ? nullptr : texture.get(), shot.tint);
         }
         for (int i = 0; i < 40; ++i) {
@@ -67,7 +69,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.counters["drawCalls"] = renderer->drawCalls();
     state.counters["triangles"] = renderer->triangles();
 }
-BENCHMARK(BM_HeadlessFrame)->ArgsProduct({{0, 2000, 20000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFrame)->ArgsProduct({{0, 2000, 20000}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 /// Quads wholly off screen (a zoomed-in map): the renderer's own cost per quad, which SDL never sees.
 void BM_OffscreenQuads(benchmark::State& state) {

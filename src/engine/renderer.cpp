@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include "engine/log.h"
+#include "engine/quad_raster.h"
 #include "engine/text_renderer.h"
 #include "engine/texture.h"
 
@@ -158,6 +159,7 @@ void Renderer::beginFrame(Color clearColor) {
 
 void Renderer::clear(Color color) {
     flush();
+    sdlQueued_ = true;
     const SDL_Color c = toBytes(color);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
@@ -165,6 +167,7 @@ void Renderer::clear(Color color) {
 
 void Renderer::fillRectReplace(PixelRect rect, Color color) {
     flush();
+    sdlQueued_ = true;
     SDL_BlendMode previous = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(renderer_, &previous);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -226,7 +229,45 @@ void Renderer::flush() {
                   " triangles: " + SDL_GetError());
     }
     ++drawCalls_;
+    sdlQueued_ = true;
     batch_.clear();
+}
+
+bool Renderer::drawSmallQuadDirectly(const Vec2 corners[4], const Texture* texture, Vec2 uvMin, Vec2 uvMax,
+                                     Color tint) {
+    if (!directQuads_ || surface_ == nullptr || target_ != nullptr || (texture && texture->pixels_.empty())) {
+        return false;
+    }
+    // What SDL has queued must reach the surface first, so pixels keep the order of the draws.
+    flush();
+    if (sdlQueued_) {
+        SDL_RenderFlush(renderer_);
+        sdlQueued_ = false;
+    }
+    RasterTarget out;
+    out.pixels = static_cast<std::uint32_t*>(surface_->pixels);
+    out.pitch = surface_->pitch / 4;
+    out.left = static_cast<int>(visible_.left);
+    out.top = static_cast<int>(visible_.top);
+    out.right = static_cast<int>(visible_.right);
+    out.bottom = static_cast<int>(visible_.bottom);
+    const SDL_Color c = toBytes(tint);
+    const std::uint32_t packed =
+        (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | c.a;
+    // Tinted copies are few (one per owner colour), so a short list searched from the front serves.
+    std::vector<TintedTexels>& copies = texture ? const_cast<Texture*>(texture)->tinted_ : plainTints_;
+    auto found = std::find_if(copies.begin(), copies.end(), [&](const TintedTexels& t) { return t.tint == packed; });
+    if (found == copies.end()) {
+        if (copies.size() >= kMaxTintedCopies) {
+            copies.erase(copies.begin());
+        }
+        copies.push_back(texture ? tintTexels(texture->pixels_, texture->width_, texture->height_, packed)
+                                 : tintTexels({}, 0, 0, packed));
+        found = copies.end() - 1;
+    }
+    rasterQuad(out, corners, {unit(uvMin.x), unit(uvMin.y)}, {unit(uvMax.x), unit(uvMax.y)}, *found);
+    triangles_ += 2;
+    return true;
 }
 
 void Renderer::forgetDeviceTexture(SDL_Texture* texture) {
@@ -293,12 +334,47 @@ void Renderer::drawQuad(Vec2 center, Vec2 size, float radians, const Texture* te
         ++culled_;
         return;
     }
-    useTexture(device);
     // Half-axes of the turned rectangle: +x becomes (c, s), +y becomes (-s, c).
     const Vec2 ax{c * hx, s * hx};
     const Vec2 ay{-s * hy, c * hy};
     const Vec2 corners[4] = {center - ax - ay, center + ax - ay, center + ax + ay, center - ax + ay};
+    if (extentX <= kDirectQuadExtent && extentY <= kDirectQuadExtent &&
+        drawSmallQuadDirectly(corners, texture, uvMin, uvMax, tint)) {
+        return;
+    }
+    useTexture(device);
     pushQuad(corners, uvMin, uvMax, tint);
+}
+
+void Renderer::drawParallelogram(const Vec2 corners[4], const Texture* texture, Vec2 uvAtFirst, Vec2 uvAtThird,
+                                 Color tint) {
+    float minX = corners[0].x;
+    float maxX = minX;
+    float minY = corners[0].y;
+    float maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].x);
+        maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y);
+        maxY = std::max(maxY, corners[i].y);
+    }
+    if (maxX < visible_.left || minX > visible_.right || maxY < visible_.top || minY > visible_.bottom) {
+        ++culled_;
+        return;
+    }
+    if (maxX - minX <= 2 * kDirectQuadExtent && maxY - minY <= 2 * kDirectQuadExtent &&
+        drawSmallQuadDirectly(corners, texture, uvAtFirst, uvAtThird, tint)) {
+        return;
+    }
+    SDL_Texture* device = nullptr;
+    if (texture) {
+        device = deviceTexture(texture);
+        if (device == nullptr) {
+            return;
+        }
+    }
+    useTexture(device);
+    pushQuad(corners, uvAtFirst, uvAtThird, tint);
 }
 
 void Renderer::drawRect(Vec2 topLeft, Vec2 size, const Texture* texture, Color tint, Vec2 uvMin, Vec2 uvMax) {
@@ -420,6 +496,7 @@ void Renderer::setTarget(Texture* target) {
         log::warn("renderer: refused a draw target that is not a render target of this renderer");
         target = nullptr;
     }
+    sdlQueued_ = true;
     if (SDL_SetRenderTarget(renderer_, target ? target->device_ : nullptr) != 0) {
         log::warn(std::string("renderer: cannot change the draw target: ") + SDL_GetError());
         SDL_SetRenderTarget(renderer_, nullptr);

@@ -2,6 +2,7 @@
 
 #include "engine/image.h"
 #include "engine/math.h"
+#include "engine/quad_raster.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,10 @@ public:
     /// i.e. clockwise on screen), showing the part uvMin..uvMax of `texture` tinted by `tint`.
     void drawQuad(Vec2 center, Vec2 size, float radians, const Texture* texture, Color tint = {}, Vec2 uvMin = {0, 0},
                   Vec2 uvMax = {1, 1});
+    /// A parallelogram given by its corners in order round it (the fourth is first + third − second), showing
+    /// `texture` with `uvAtFirst` at corners[0] and `uvAtThird` at corners[2], tinted by `tint`. Sprites draw so.
+    void drawParallelogram(const Vec2 corners[4], const Texture* texture, Vec2 uvAtFirst, Vec2 uvAtThird,
+                           Color tint = {});
     /// An axis-aligned rectangle from its top-left corner.
     void drawRect(Vec2 topLeft, Vec2 size, const Texture* texture, Color tint = {}, Vec2 uvMin = {0, 0},
                   Vec2 uvMax = {1, 1});
@@ -115,6 +120,11 @@ public:
     /// Limits drawing to a pixel rectangle of the current target; std::nullopt removes the limit.
     void setClip(std::optional<PixelRect> clip);
 
+    /// Headless, small quads drawn to the screen (half-extent up to kDirectQuadExtent pixels: projectiles, bases) are
+    /// filled by our own rasteriser instead of SDL's software triangles; off for comparing the two.
+    void setDirectSmallQuads(bool on) { directQuads_ = on; }
+    static constexpr float kDirectQuadExtent = 24;
+
     /// Draw calls sent to SDL (SDL_RenderGeometry) since beginFrame.
     int drawCalls() const { return drawCalls_; }
     /// Triangles drawn since beginFrame.
@@ -130,6 +140,7 @@ private:
     void useTexture(SDL_Texture* texture);
     void pushQuad(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color tint);
     void flush();
+    bool drawSmallQuadDirectly(const Vec2 corners[4], const Texture* texture, Vec2 uvMin, Vec2 uvMax, Color tint);
     void forgetDeviceTexture(SDL_Texture* texture);
     void refreshSize();
     void updateVisible();
@@ -150,6 +161,10 @@ private:
         float left, top, right, bottom;
     } visible_{0, 0, 0, 0}; // drawable area of the current target, in its pixels
     bool pictureReady_ = false;
+    bool directQuads_ = true;
+    static constexpr std::size_t kMaxTintedCopies = 8;
+    std::vector<TintedTexels> plainTints_; // untextured small quads, by tint
+    bool sdlQueued_ = false;               // SDL holds draws it has not yet put on the surface
     bool geometryFailureLogged_ = false;
     int culled_ = 0;
     int drawCalls_ = 0;

@@ -14,25 +14,9 @@ void SpriteRenderer::render(Renderer& renderer, const Camera& camera) {
     float hy = size.y * 0.5f;
     Vec2 corners[4] = {camera.worldToScreen(m.apply({-hx, -hy, 0})), camera.worldToScreen(m.apply({hx, -hy, 0})),
                        camera.worldToScreen(m.apply({hx, hy, 0})), camera.worldToScreen(m.apply({-hx, hy, 0}))};
-    // Skip what lies wholly off screen: thousands of projectiles can be outside a zoomed view.
-    float w = static_cast<float>(camera.viewportWidth());
-    float h = static_cast<float>(camera.viewportHeight());
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    if (maxX < 0 || maxY < 0 || minX > w || minY > h) {
-        return;
-    }
-    Vec2 u0 = sprite.uvMin;
-    Vec2 u1 = sprite.uvMax;
-    std::array<Vertex, 6> v = {Vertex{corners[0], {u0.x, u1.y}, color}, Vertex{corners[1], {u1.x, u1.y}, color},
-                               Vertex{corners[2], {u1.x, u0.y}, color}, Vertex{corners[0], {u0.x, u1.y}, color},
-                               Vertex{corners[2], {u1.x, u0.y}, color}, Vertex{corners[3], {u0.x, u0.y}, color}};
-    renderer.drawTriangles(v, sprite.texture.get());
+    // Corner 0 shows the picture's bottom left: world y points up, texture rows run down.
+    renderer.drawParallelogram(corners, sprite.texture.get(), {sprite.uvMin.x, sprite.uvMax.y},
+                               {sprite.uvMax.x, sprite.uvMin.y}, color);
 }
 
 void LineRenderer::render(Renderer& renderer, const Camera& camera) {

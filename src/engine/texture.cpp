@@ -63,6 +63,7 @@ bool Texture::setPixels(std::vector<std::uint32_t> rgba) {
         return false;
     }
     pixels_ = std::move(rgba);
+    tinted_.clear();
     dirty_ = true;
     uploadFailed_ = false;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math.h"
+#include "engine/quad_raster.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,8 +67,9 @@ private:
     bool target_;
     SDL_Texture* device_ = nullptr; // copy on renderer `owner_`; valid only while that renderer lives
     std::uint64_t owner_ = 0;
-    bool dirty_ = true;         // pixels changed since the device copy was made
-    bool uploadFailed_ = false; // logged once; the texture then draws as nothing on that renderer
+    bool dirty_ = true;                // pixels changed since the device copy was made
+    bool uploadFailed_ = false;        // logged once; the texture then draws as nothing on that renderer
+    std::vector<TintedTexels> tinted_; // premultiplied copies per tint for the headless small-quad fill; a few at most
 };
 
 } // namespace engine

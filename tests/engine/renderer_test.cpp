@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
@@ -144,6 +145,7 @@ TEST_F(HeadlessRenderer, TurnedQuadCoversTheTurnedRectangle) {
 TEST_F(HeadlessRenderer, SameTextureDrawsBatchIntoOneCall) {
     auto a = Texture::solid(4, 4, Color{1, 1, 1, 1});
     auto b = Texture::solid(4, 4, Color{1, 0, 0, 1});
+    renderer->setDirectSmallQuads(false); // the batching of SDL's own path
     renderer->beginFrame(kClear);
     for (int i = 0; i < 1000; ++i) {
         renderer->drawQuad({static_cast<float>(i % 64), 10}, {2, 2}, 0.1f * i, a.get());
@@ -153,6 +155,46 @@ TEST_F(HeadlessRenderer, SameTextureDrawsBatchIntoOneCall) {
     renderer->endFrame();
     EXPECT_EQ(renderer->drawCalls(), 3);
     EXPECT_EQ(renderer->triangles(), 2004);
+}
+
+TEST_F(HeadlessRenderer, SmallQuadsFilledDirectlyCoverTheirAreaAndKeepTheDrawOrder) {
+    // A 4 × 4 picture whose first column is transparent, as projectile pictures have clear margins.
+    std::vector<std::uint32_t> texels(16, 0xff8040ffu);
+    for (int row = 0; row < 4; ++row) {
+        texels[static_cast<std::size_t>(row) * 4] = 0;
+    }
+    auto picture4 = Texture::fromPixels(4, 4, texels);
+    auto cover = Texture::solid(2, 2, Color{0.5f, 0.5f, 0.5f, 1});
+    constexpr int kQuads = 12;
+    const auto draw = [&](bool direct) {
+        renderer->setDirectSmallQuads(direct);
+        renderer->beginFrame(kClear);
+        for (int i = 0; i < kQuads; ++i) { // apart from one another, in the lower two thirds
+            const Vec2 at{6.3f + static_cast<float>(i % 4) * 15.0f, 22.6f + static_cast<float>(i / 4) * 10.0f};
+            renderer->drawQuad(at, {9.5f, 5.25f}, 0.37f * static_cast<float>(i), picture4.get());
+        }
+        // A big quad goes through SDL: above the small ones drawn before it, below those drawn after it.
+        renderer->drawQuad({8, 8}, {60, 14}, 0, cover.get());
+        renderer->drawQuad({8, 8}, {6, 6}, 0, nullptr, Color{0, 1, 0, 1});
+        renderer->endFrame();
+        return picture();
+    };
+    const auto covered = [](const Image& image) {
+        int count = 0;
+        for (int y = 16; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                count += image.at(x, y) == 0xff8040ffu ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const Image direct = draw(true);
+    const double area = kQuads * 9.5 * 5.25 * 0.75; // the transparent quarter shows nothing
+    EXPECT_NEAR(covered(direct), area, 0.04 * area) << "every pixel whose centre is inside, and only those";
+    // SDL's own fill snaps corners to whole pixels (it covers about a tenth less here); ours keeps them.
+    EXPECT_LT(covered(draw(false)), covered(direct));
+    EXPECT_EQ(direct.at(8, 8), 0x00ff00ffu) << "drawn after the big quad, so on top";
+    EXPECT_EQ(direct.at(30, 8), 0x808080ffu) << "the big quad covers what came before it";
 }
 
 TEST_F(HeadlessRenderer, OnlyQuadsWhollyOutsideAreCulled) {
