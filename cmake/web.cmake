@@ -71,5 +71,6 @@ function(flagfall_web_site)
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json"
         "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"UTF8ToString\",\"FS\"]"
         "-sEXPORTED_FUNCTIONS=[\"_main\"]")
-    set_property(TARGET flagfall APPEND PROPERTY LINK_DEPENDS "${shell}")
+    # tools/web/build.sh rewrites this list of the packed files whenever one of them changes.
+    set_property(TARGET flagfall APPEND PROPERTY LINK_DEPENDS "${shell}" "${FLAGFALL_WEB_PACK}.list")
 endfunction()

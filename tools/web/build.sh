@@ -26,16 +26,26 @@ while IFS= read -r code; do
     if [ ! -f "$png" ] || [ "$svg_dir/$code.svg" -nt "$png" ]; then missing+=("$code"); fi
 done <"$root/assets/baked/flags.txt"
 if [ ${#missing[@]} -gt 0 ]; then
+    # A 256-colour palette keeps flags looking the same at a third of the bytes.
     say "rendering ${#missing[@]} flags 512 px wide"
     printf '%s\n' "${missing[@]}" |
-        xargs -P "$jobs" -I{} sh -c 'rsvg-convert -w 512 "$1/$3.svg" -o "$2/$3.png.tmp" && mv "$2/$3.png.tmp" "$2/$3.png"' \
+        xargs -P "$jobs" -I{} sh -c 'rsvg-convert -w 512 "$1/$3.svg" -o "$2/$3.full.tmp" &&
+            { pngquant 256 --speed 1 --strip --force --output "$2/$3.png.tmp" -- "$2/$3.full.tmp" ||
+              cp "$2/$3.full.tmp" "$2/$3.png.tmp"; } && rm "$2/$3.full.tmp" && mv "$2/$3.png.tmp" "$2/$3.png"' \
             sh "$svg_dir" "$pack/flags/w512" {}
 fi
+
+# The site is linked again whenever a packed file changes: the link depends on this list of them.
+manifest=$out/pack.list
+(cd "$pack" && find . -type f -printf '%p %s %T@\n' | sort) >"$manifest.new"
+if cmp -s "$manifest.new" "$manifest"; then rm "$manifest.new"; else mv "$manifest.new" "$manifest"; fi
 
 emcmake cmake -S "$root" -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DFLAGFALL_TESTS=OFF -DFLAGFALL_WERROR=ON \
     "-DFLAGFALL_WEB_DEPS=$(IFS=';'; echo "${deps[*]}")" "-DFLAGFALL_WEB_PACK=$pack" >/dev/null
 cmake --build "$out/game" -j "$jobs"
 rm -rf "$out/site"
 cp -a "$out/game/site" "$out/site"
+gzipped=0
+for f in "$out"/site/*; do gzipped=$((gzipped + $(gzip -9c "$f" | wc -c))); done
 say "site ready in build-web/site/ ($((SECONDS - start)) s): $(du -sh "$out/site" | cut -f1) raw, $(
-    cat "$out"/site/* | gzip -9 | wc -c | awk '{ printf "%.2f MB", $1 / 1e6 }') gzip -9"
+    awk -v b="$gzipped" 'BEGIN { printf "%.2f MB", b / 1e6 }') gzip -9 file by file"
