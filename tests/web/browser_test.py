@@ -293,6 +293,20 @@ def check_storage_survives_reload(browser, base_url, query):
     return load_ms
 
 
+def check_quit(browser):
+    """The game's quit path: the frame callback stops, finish() runs and the data folder is copied once more."""
+    synced = browser.eval("Module.flagfallSyncs")
+    browser.eval("Module._flagfall_quit()")
+    code = wait_for("the run to end", lambda: browser.eval("Module.exitCode === undefined ? null : 'code ' + "
+                                                            "Module.exitCode"), timeout=10)
+    if code != "code 0":
+        raise Failure(f"the run ended with {code}")
+    wait_for("the last copy to IndexedDB", lambda: browser.eval("Module.flagfallSyncs") > synced)
+    if not any("flagfall stopping" in line for line in browser.console):
+        raise Failure("the log has no closing line")
+    return "ended with code 0, data copied"
+
+
 def step_times(browser, seconds=4.0):
     samples, last_frame = [], -1
     deadline = time.monotonic() + seconds
@@ -353,6 +367,11 @@ def main():
                 flying = game_state(browser).get("projectiles")
                 print(f"flagfall web test: step() with {flying} projectiles in flight: median "
                       f"{statistics.median(steps):.2f} ms, max {max(steps):.2f} ms over {len(steps)} frames")
+            try:
+                results.append(("quitting ends the run", True, check_quit(browser)))
+            except Failure as e:
+                results.append(("quitting ends the run", False, str(e)))
+                failed += 1
     except Failure as e:
         results.append(("browser", False, str(e)))
         failed += 1
