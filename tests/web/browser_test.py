@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The browser build in headless Chromium, driven through the DevTools protocol over a pipe (standard library only).
 
-Serves the site on 127.0.0.1, opens it as a phone (portrait, touch), waits for the first scene, drags with real touch
-input from the player's base to another base and waits for the capture, checks that a screenshot is not blank, then
-stores a value, reloads the page and checks that the value is still there. Prints what it measured: page load to the
-first frame, step() time, and step() time with about 2,000 projectiles in flight.
+Serves the site on 127.0.0.1, opens it as a phone (portrait, touch), waits for the first frame, turns the phone to
+landscape, waits for the world battle, drags with real touch input from the player's base to the nearest neutral base
+and waits for the capture, checks that a screenshot is not blank, stores a value, reloads the page and checks that
+the value is still there, and ends the run through the game's quit path. Prints what it measured: page load to the
+first frame, step() time in the battle, and step() time with about 2,000 projectiles in flight.
 
     python3 tests/web/browser_test.py build-web/site
 """
@@ -25,9 +26,9 @@ import zlib
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools" / "web"))
 import serve  # noqa: E402
 
-# The scene the test plays and the base it captures. The campaign screen will come first later: see play_battle().
-BATTLE_SCENE = "BattleLab"
-TARGET_BASE = "NeutralSouth"
+# The page opens on the game's first scene (for now the campaign stand-in, which starts the world battle itself);
+# the battle is "MainScene". The capture's target is the neutral base nearest to the player's.
+BATTLE_SCENE = "MainScene"
 PORTRAIT = {"width": 412, "height": 732, "deviceScaleFactor": 2.625, "mobile": True}
 LANDSCAPE = {**PORTRAIT, "width": 732, "height": 412}
 TIMEOUT = 30.0
@@ -161,13 +162,6 @@ def wait_for_scene(browser, name):
     return wait_for(f'scene "{name}"', ready)
 
 
-def base_named(state, name):
-    found = [b for b in state.get("bases", []) if b["name"] == name]
-    if not found:
-        raise Failure(f"no base {name} in {state.get('bases')}")
-    return found[0]
-
-
 def touch_drag(browser, start, end, steps=12):
     """A finger pressed at `start`, moved to `end` and lifted, as real touch events (CSS pixels)."""
     def point(x, y):
@@ -195,27 +189,30 @@ def rotate(browser, screen):
     return f"{state['width']}x{state['height']} pixels at ratio {state['pixelRatio']}"
 
 
-def play_battle(browser, capture=False):
-    """Drags from the player's base to the target with a finger; the game must start the player's transfer there
-    and put its units in flight. With `capture`, waits until the player owns the target.
+def play_battle(browser):
+    """Waits for the world battle, drags a finger from the player's base to the nearest neutral base and waits until
+    the player owns it.
 
-    BattleLab's own script and random turns spend the player's units, so it checks the transfer only. For the world
-    battle: open the campaign screen, tap its start control (a position the state will list), wait for "MainScene",
-    take the player's base and a neighbour from the state's bases, and pass capture=True."""
-    state = wait_for_scene(browser, BATTLE_SCENE)
-    player = next(b for b in state["bases"] if b["owner"] == 1)
-    target = base_named(state, TARGET_BASE)
-    touch_drag(browser, (player["x"], player["y"]), (target["x"], target["y"]))
+    Once the campaign screen replaces the stand-in, tap its start control first (a position the state will list,
+    as it lists the bases) and wait for BATTLE_SCENE as here."""
+    wait_for_scene(browser, BATTLE_SCENE)
 
-    def flying():
-        return any(t["from"] == player["name"] and t["to"] == TARGET_BASE and t["owner"] == 1 and t["inTravel"] > 0
-                   for t in game_state(browser).get("transfers", []))
-    wait_for(f"the player's units in flight from {player['name']} to {TARGET_BASE}", flying, timeout=5)
-    if capture:
-        wait_for(f"the player to capture {TARGET_BASE}",
-                 lambda: base_named(game_state(browser), TARGET_BASE)["owner"] == 1, timeout=30)
-        return f"{TARGET_BASE} captured"
-    return f"units flying from {player['name']} to {TARGET_BASE}"
+    def field():  # the bases have their owners once the battle has started
+        state = game_state(browser)
+        return state if any(b["owner"] == 1 for b in state["bases"]) and any(
+            b["owner"] == 0 for b in state["bases"]) else None
+    bases = wait_for("the player's base and a neutral one", field, timeout=10)["bases"]
+    player = next(i for i, b in enumerate(bases) if b["owner"] == 1)
+    px, py = bases[player]["x"], bases[player]["y"]
+    target = min((i for i, b in enumerate(bases) if b["owner"] == 0),
+                 key=lambda i: (bases[i]["x"] - px) ** 2 + (bases[i]["y"] - py) ** 2)
+    touch_drag(browser, (px, py), (bases[target]["x"], bases[target]["y"]))
+    wait_for("the player's units in flight", lambda: any(
+        t["owner"] == 1 and t["inTravel"] > 0 for t in game_state(browser).get("transfers", [])), timeout=5)
+    wait_for("the player to capture the neutral base",
+             lambda: game_state(browser)["bases"][target]["owner"] == 1, timeout=30)
+    return f"base {target} captured ({bases[target]['amount']} units, " \
+           f"{((bases[target]['x'] - px) ** 2 + (bases[target]['y'] - py) ** 2) ** 0.5:.0f} CSS px away)"
 
 
 def png_pixels(data):
@@ -336,12 +333,12 @@ def main():
         browser = Browser(profile)
         browser.page("Emulation.setDeviceMetricsOverride", **PORTRAIT)
         browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
-        query = f"?scene={BATTLE_SCENE}&seed=7"
+        query = "?seed=7"
         checks = [
             ("first frame", lambda: f"{open_page(browser, base_url, query):.0f} ms after navigation"),
             ("canvas fills a portrait screen", lambda: rotate(browser, PORTRAIT)),
             ("canvas follows a turn to landscape", lambda: rotate(browser, LANDSCAPE)),
-            ("a touch drag sends the player's units", lambda: play_battle(browser)),
+            ("a touch drag captures a base", lambda: play_battle(browser)),
             ("screenshot is not blank", lambda: "%d colours, commonest %.0f%%" % (
                 lambda r: (r[0], r[1] * 100))(check_screenshot(browser, out / "screenshot.png"))),
             ("stored value survives a reload",
