@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/battle_lab_scene.h"
+#include "app/battle_load_scene.h"
 #include "app/map_scenes.h"
 #include "app/world_battle_scenes.h"
 
@@ -10,6 +11,7 @@ namespace app {
 void registerScenes() {
     registerDemoScene();
     registerBattleLab();
+    registerBattleLoad();
     registerMapScenes();
     registerWorldBattleScenes();
 }

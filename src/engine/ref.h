@@ -2,6 +2,7 @@
 
 #include "engine/check.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {

@@ -193,6 +193,11 @@ SDL_Texture* Renderer::deviceTexture(const Texture* texture) {
         t->releaseDevice();
     }
     t->owner_ = id_;
+    if (t->pixels_.empty()) {
+        t->uploadFailed_ = true;
+        log::warn("renderer: texture " + t->path_ + " has no pixels left in memory to upload");
+        return nullptr;
+    }
     SDL_Texture* device = SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_STATIC, t->width_, t->height_);
     if (device == nullptr) {
         t->uploadFailed_ = true;
@@ -208,6 +213,9 @@ SDL_Texture* Renderer::deviceTexture(const Texture* texture) {
     SDL_SetTextureScaleMode(device, SDL_ScaleModeLinear);
     t->device_ = device;
     t->dirty_ = false;
+    if (!Texture::keepPixels_ && !t->path_.empty()) {
+        std::vector<std::uint32_t>().swap(t->pixels_); // the device copy is the only one now
+    }
     return device;
 }
 

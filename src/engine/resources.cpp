@@ -6,6 +6,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #ifndef FLAGFALL_ASSETS_DIR
 #define FLAGFALL_ASSETS_DIR "assets"
@@ -18,6 +20,7 @@ namespace {
 struct Cache {
     std::filesystem::path dir = FLAGFALL_ASSETS_DIR;
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures; // nullptr: a miss already logged
+    std::vector<std::pair<std::string, std::string>> redirects;         // folder prefix → the folder read instead
 };
 
 Cache& cache() {
@@ -57,7 +60,16 @@ std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
         c.textures.emplace(key, nullptr);
         return nullptr;
     }
-    std::filesystem::path file = c.dir / key;
+    std::string_view stored = key;
+    std::string redirected;
+    for (const auto& [from, to] : c.redirects) {
+        if (stored.starts_with(from)) {
+            redirected = to + std::string(stored.substr(from.size()));
+            stored = redirected;
+            break;
+        }
+    }
+    std::filesystem::path file = c.dir / stored;
     if (!key.ends_with(".png")) {
         file += ".png";
     }
@@ -73,6 +85,15 @@ std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
     }
     c.textures.emplace(std::move(key), texture);
     return texture;
+}
+
+void Resources::redirectFolder(std::string from, std::string to) {
+    Cache& c = cache();
+    std::erase_if(c.redirects, [&](const auto& r) { return r.first == from; });
+    if (!to.empty() && safePath(to)) {
+        c.redirects.emplace_back(std::move(from), std::move(to));
+    }
+    c.textures.clear();
 }
 
 void Resources::setAssetsDir(std::filesystem::path dir) {

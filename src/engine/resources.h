@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -15,6 +16,10 @@ public:
     /// once and cached by path. A missing or undecodable file gives nullptr and one log line per path; the miss is
     /// cached too. Empty or absolute paths, paths with a ".." part or a backslash are refused (log line, nullptr).
     static std::shared_ptr<Texture> loadTexture(std::string_view path);
+    /// Names starting with `from` (a folder prefix such as "flags/w1280/") are read from `to` instead, under the same
+    /// name: a build with smaller pictures keeps the game's resource names. An empty `to` removes the redirect.
+    /// Clears the cache.
+    static void redirectFolder(std::string from, std::string to);
     /// The folder loadTexture reads from; FLAGFALL_ASSETS_DIR until set. Clears the cache.
     static void setAssetsDir(std::filesystem::path dir);
     static const std::filesystem::path& assetsDir();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.h"
+
 #include <memory>
 #include <vector>
 

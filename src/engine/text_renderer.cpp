@@ -61,9 +61,13 @@ TTF_Font* TextRenderer::font(int size, bool bold) {
         }
         fonts_.erase(oldest);
     }
-    TTF_Font* opened = TTF_OpenFont(bold ? kBoldFont : kRegularFont, size);
-    if (opened == nullptr && bold) {
+    const bool boldFile = bold && kBoldFont[0] != '\0';
+    TTF_Font* opened = TTF_OpenFont(boldFile ? kBoldFont : kRegularFont, size);
+    if (opened == nullptr && boldFile) {
         opened = TTF_OpenFont(kRegularFont, size);
+    }
+    if (opened && bold && !boldFile) {
+        TTF_SetFontStyle(opened, TTF_STYLE_BOLD);
     }
     if (opened == nullptr && !missingLogged_) {
         missingLogged_ = true;

@@ -14,14 +14,23 @@ struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
+#ifndef FLAGFALL_FONT_REGULAR
+#define FLAGFALL_FONT_REGULAR "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+#ifndef FLAGFALL_FONT_BOLD
+#define FLAGFALL_FONT_BOLD "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+
 namespace engine {
 
 /// Renders UTF-8 strings with SDL2_ttf into white textures of one renderer and keeps the most recently used ones
 /// (bounded by count and by pixel memory). Fonts are opened per integer pixel size, also bounded.
 class TextRenderer {
 public:
-    static constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    /// The font files, from the build (Debian's DejaVu Sans by default). Without a bold file, bold text is the
+    /// regular font emboldened.
+    static constexpr const char* kRegularFont = FLAGFALL_FONT_REGULAR;
+    static constexpr const char* kBoldFont = FLAGFALL_FONT_BOLD;
     static constexpr int kMaxSize = 512;
     static constexpr std::size_t kMaxStrings = 1024;
     static constexpr std::size_t kMaxPixels = 16u << 20; // 64 MB of RGBA

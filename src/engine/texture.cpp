@@ -50,14 +50,14 @@ std::shared_ptr<Texture> Texture::solid(int width, int height, Color color) {
 }
 
 std::uint32_t Texture::pixel(int x, int y) const {
-    if (target_ || x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (target_ || pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
     return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
 bool Texture::setPixels(std::vector<std::uint32_t> rgba) {
-    if (target_ || rgba.size() != pixels_.size()) {
+    if (target_ || rgba.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
         log::warn("texture: refused pixel update of " + std::to_string(rgba.size()) + " pixels for " +
                   std::to_string(width_) + "x" + std::to_string(height_) + (target_ ? " render target" : ""));
         return false;
@@ -67,6 +67,10 @@ bool Texture::setPixels(std::vector<std::uint32_t> rgba) {
     dirty_ = true;
     uploadFailed_ = false;
     return true;
+}
+
+void Texture::setKeepPixelsAfterUpload(bool keep) {
+    keepPixels_ = keep;
 }
 
 std::uint32_t Texture::pack(Color color) {

@@ -47,6 +47,11 @@ public:
     /// Replaces the pixels (same size, else refused with a log line and false); re-uploaded on the next draw.
     bool setPixels(std::vector<std::uint32_t> rgba);
 
+    /// Whether a texture loaded from a resource path keeps its pixels in memory once a renderer holds its copy
+    /// (default true). Off, pixels() is then empty and pixel() 0 for those textures, and a second renderer cannot
+    /// draw them: for builds with one renderer and little memory (phones).
+    static void setKeepPixelsAfterUpload(bool keep);
+
     /// Packs a colour (channels clamped to 0..1) into 0xRRGGBBAA.
     static std::uint32_t pack(Color color);
     static Color unpack(std::uint32_t rgba);
@@ -70,6 +75,7 @@ private:
     bool dirty_ = true;                // pixels changed since the device copy was made
     bool uploadFailed_ = false;        // logged once; the texture then draws as nothing on that renderer
     std::vector<TintedTexels> tinted_; // premultiplied copies per tint for the headless small-quad fill; a few at most
+    static inline bool keepPixels_ = true;
 };
 
 } // namespace engine

@@ -1,7 +1,6 @@
 #include "mapkit/map_asset.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +26,13 @@ constexpr std::uint64_t kShortIndexLimit = 65536;
 
 std::uint32_t word(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// The bits of a little-endian word as a float (memcpy: not every standard library this builds with has bit_cast).
+float asFloat(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 std::uint32_t payloadChecksum(const unsigned char* data, std::size_t size) {
@@ -86,10 +92,10 @@ public:
         return v;
     }
 
-    std::int32_t i32() { return std::bit_cast<std::int32_t>(u32()); }
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
 
     float f32() {
-        const float v = std::bit_cast<float>(u32());
+        const float v = asFloat(u32());
         if (ok() && !std::isfinite(v)) {
             fail("non-finite number");
             return 0;
@@ -113,8 +119,8 @@ public:
         out.resize(std::size_t(count));
         const unsigned char* p = data_ + pos_;
         for (auto& point : out) {
-            point.x = std::bit_cast<float>(word(p));
-            point.y = std::bit_cast<float>(word(p + 4));
+            point.x = asFloat(word(p));
+            point.y = asFloat(word(p + 4));
             p += 8;
             // Written so that a NaN fails too.
             if (!(std::fabs(point.x) <= kPlaneLimit && std::fabs(point.y) <= kPlaneLimit)) {
@@ -306,7 +312,7 @@ std::optional<FileBytes> readFile(const std::string& path, std::string& error) {
         error = path + ": too large for a map (" + std::to_string(size) + " bytes)";
         return std::nullopt;
     }
-    FileBytes bytes{std::make_unique_for_overwrite<unsigned char[]>(std::size_t(size)), std::size_t(size)};
+    FileBytes bytes{std::unique_ptr<unsigned char[]>(new unsigned char[std::size_t(size)]), std::size_t(size)};
     std::ifstream in(path, std::ios::binary);
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data.get()), std::streamsize(size))) {
         error = path + ": cannot be read";

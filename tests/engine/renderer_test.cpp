@@ -249,6 +249,45 @@ TEST_F(HeadlessRenderer, ChangedPixelsAreUploadedAgain) {
     EXPECT_EQ(picture().at(32, 24), 0x0000ffffu);
 }
 
+// A phone build drops a loaded picture's memory copy once the renderer has its own; an in-memory texture keeps it.
+TEST_F(HeadlessRenderer, LoadedTextureGivesUpItsPixelsAfterUploadWhenAskedTo) {
+    Texture::setKeepPixelsAfterUpload(false);
+    auto loaded = Texture::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0xff0000ffu), "flags/w1280/xx");
+    auto made = Texture::solid(2, 2, Color{0, 0, 1, 1});
+    renderer->beginFrame(kClear);
+    renderer->drawQuad({16, 24}, {10, 10}, 0, loaded.get());
+    renderer->drawQuad({48, 24}, {10, 10}, 0, made.get());
+    renderer->endFrame();
+    EXPECT_EQ(picture().at(16, 24), 0xff0000ffu);
+    EXPECT_TRUE(loaded->pixels().empty());
+    EXPECT_EQ(loaded->pixel(0, 0), 0u);
+    EXPECT_EQ(made->pixels().size(), 4u);
+
+    // Drawn again from the device copy; another renderer has nothing to upload and draws nothing.
+    renderer->beginFrame(kClear);
+    renderer->drawQuad({16, 24}, {10, 10}, 0, loaded.get());
+    renderer->endFrame();
+    EXPECT_EQ(picture().at(16, 24), 0xff0000ffu);
+    std::string error;
+    auto other = Renderer::createHeadless(32, 32, error);
+    ASSERT_NE(other, nullptr) << error;
+    other->beginFrame(kClear);
+    other->drawQuad({16, 16}, {10, 10}, 0, loaded.get());
+    other->endFrame();
+    Image image;
+    ASSERT_TRUE(other->readPixels(image, error)) << error;
+    EXPECT_EQ(image.at(16, 16), kClearPixel);
+
+    // New pixels of the right size bring it back.
+    EXPECT_TRUE(loaded->setPixels(std::vector<std::uint32_t>(4, 0x00ff00ffu)));
+    EXPECT_FALSE(loaded->setPixels(std::vector<std::uint32_t>(3, 0)));
+    Texture::setKeepPixelsAfterUpload(true);
+    renderer->beginFrame(kClear);
+    renderer->drawQuad({16, 24}, {10, 10}, 0, loaded.get());
+    renderer->endFrame();
+    EXPECT_EQ(picture().at(16, 24), 0x00ff00ffu);
+}
+
 TEST_F(HeadlessRenderer, TextureOutlivesTheRendererThatDrewIt) {
     auto texture = Texture::solid(2, 2, Color{1, 0, 0, 1});
     renderer->beginFrame(kClear);

@@ -64,6 +64,25 @@ TEST_F(ResourcesTest, LoadsOnceAndShares) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// A build with smaller pictures reads them from another folder under the game's own names.
+TEST_F(ResourcesTest, RedirectedFolderKeepsTheName) {
+    writePng("flags/w1280/de.png", 12, 7);
+    std::filesystem::create_directories(dir / "flags" / "w512");
+    writePng("flags/w512/de.png", 6, 4);
+    Resources::redirectFolder("flags/w1280/", "flags/w512/");
+    auto small = Resources::loadTexture("flags/w1280/de");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->width(), 6);
+    EXPECT_EQ(small->path(), "flags/w1280/de");
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/fr"), nullptr); // a miss names the folder it looked in
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("w512"), std::string::npos) << warnings[0];
+
+    Resources::redirectFolder("flags/w1280/", "../outside/"); // refused: the redirect is removed
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/de")->width(), 12);
+    Resources::redirectFolder("flags/w1280/", "");
+}
+
 TEST_F(ResourcesTest, MissesAndRefusalsLogOncePerPath) {
     {
         std::ofstream broken(dir / "flags" / "broken.png");

@@ -1,0 +1,390 @@
+#!/usr/bin/env python3
+"""The browser build in headless Chromium, driven through the DevTools protocol over a pipe (standard library only).
+
+Serves the site on 127.0.0.1, opens it as a phone (portrait, touch), waits for the first frame, turns the phone to
+landscape, waits for the world battle, drags with real touch input from the player's base to the nearest neutral base
+and waits for the capture, checks that a screenshot is not blank, stores a value, reloads the page and checks that
+the value is still there, and ends the run through the game's quit path. Prints what it measured: page load to the
+first frame, step() time in the battle, and step() time with about 2,000 projectiles in flight.
+
+    python3 tests/web/browser_test.py build-web/site
+"""
+import base64
+import json
+import os
+import pathlib
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools" / "web"))
+import serve  # noqa: E402
+
+# The page opens on the game's first scene (for now the campaign stand-in, which starts the world battle itself);
+# the battle is "MainScene". The capture's target is the neutral base nearest to the player's.
+BATTLE_SCENE = "MainScene"
+PORTRAIT = {"width": 412, "height": 732, "deviceScaleFactor": 2.625, "mobile": True}
+LANDSCAPE = {**PORTRAIT, "width": 732, "height": 412}
+TIMEOUT = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+class Browser:
+    """Headless Chromium with one page, spoken to through --remote-debugging-pipe (NUL-separated JSON)."""
+
+    def __init__(self, profile):
+        exe = shutil.which("chromium") or shutil.which("chromium-browser")
+        if not exe:
+            raise Failure("chromium is not installed (Debian package chromium)")
+        to_child_r, self._to_child = os.pipe()
+        self._from_child, from_child_w = os.pipe()
+
+        def wire():  # Chromium reads commands on fd 3 and writes answers on fd 4
+            read_end, write_end = os.dup(to_child_r), os.dup(from_child_w)
+            os.dup2(read_end, 3)
+            os.dup2(write_end, 4)
+
+        args = [exe, "--headless=new", "--enable-unsafe-swiftshader", "--remote-debugging-pipe",
+                f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check", "--mute-audio",
+                "--disable-gpu-sandbox", "--autoplay-policy=user-gesture-required", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        self.proc = subprocess.Popen(args, preexec_fn=wire, pass_fds=(3, 4),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_child_r)
+        os.close(from_child_w)
+        self._next = 0
+        self._buffer = b""
+        self._replies = {}
+        self.events = []
+        self.console = []
+        self._lock = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
+        for domain in ("Page", "Runtime"):
+            self.call(f"{domain}.enable", session=True)
+
+    def _read(self):
+        while True:
+            chunk = os.read(self._from_child, 1 << 16)
+            if not chunk:
+                with self._lock:
+                    self._lock.notify_all()
+                return
+            self._buffer += chunk
+            *messages, self._buffer = self._buffer.split(b"\0")
+            with self._lock:
+                for raw in messages:
+                    message = json.loads(raw)
+                    if "id" in message:
+                        self._replies[message["id"]] = message
+                    elif message.get("method") == "Runtime.consoleAPICalled":
+                        args = message["params"]["args"]
+                        self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+                    else:
+                        self.events.append(message)
+                self._lock.notify_all()
+
+    def call(self, method, session=False, **params):
+        self._next += 1
+        message = {"id": self._next, "method": method, "params": params}
+        if session:
+            message["sessionId"] = self.session
+        os.write(self._to_child, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + TIMEOUT
+        with self._lock:
+            while self._next not in self._replies:
+                if self.proc.poll() is not None or time.monotonic() > deadline:
+                    raise Failure(f"no answer from Chromium to {method}")
+                self._lock.wait(0.5)
+            reply = self._replies.pop(self._next)
+        if "error" in reply:
+            raise Failure(f"{method}: {reply['error'].get('message')}")
+        return reply.get("result", {})
+
+    def page(self, method, **params):
+        return self.call(method, session=True, **params)
+
+    def eval(self, expression):
+        result = self.page("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise Failure(f"page script failed: {expression}: {result['exceptionDetails'].get('text')}")
+        return result["result"].get("value")
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except Failure:
+            pass
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def wait_for(what, probe, timeout=TIMEOUT, every=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = probe()
+        if value:
+            return value
+        time.sleep(every)
+    raise Failure(f"timed out waiting for {what}")
+
+
+def game_state(browser):
+    text = browser.eval("window.Module && Module._flagfall_state ? Module.ccall('flagfall_state', 'string') : null")
+    return json.loads(text) if text else {}
+
+
+def open_page(browser, base_url, query=""):
+    """Navigates (or reloads) and waits for the first frame; returns ms from navigation to the first frame."""
+    browser.page("Page.navigate", url=base_url + query)
+    return wait_for("the first frame", lambda: browser.eval("window.Module && Module.firstFrameMs"))
+
+
+def wait_for_scene(browser, name):
+    def ready():
+        state = game_state(browser)
+        return state if state.get("scene") == name and state.get("frames", 0) > 5 else None
+    return wait_for(f'scene "{name}"', ready)
+
+
+def touch_drag(browser, start, end, steps=12):
+    """A finger pressed at `start`, moved to `end` and lifted, as real touch events (CSS pixels)."""
+    def point(x, y):
+        return [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
+    browser.page("Input.dispatchTouchEvent", type="touchStart", touchPoints=point(*start))
+    time.sleep(0.05)
+    for i in range(1, steps + 1):
+        t = i / steps
+        browser.page("Input.dispatchTouchEvent", type="touchMove",
+                     touchPoints=point(start[0] + (end[0] - start[0]) * t, start[1] + (end[1] - start[1]) * t))
+        time.sleep(0.02)
+    browser.page("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def rotate(browser, screen):
+    """Turns the phone: the game's screen must follow the viewport at the capped pixel ratio."""
+    browser.page("Emulation.setDeviceMetricsOverride", **screen)
+
+    def fitted():
+        state = game_state(browser)
+        ratio = state.get("pixelRatio", 0)
+        return state if (state.get("width"), state.get("height")) == (
+            round(screen["width"] * ratio), round(screen["height"] * ratio)) else None
+    state = wait_for(f"the screen to follow a {screen['width']}x{screen['height']} viewport", fitted, timeout=5)
+    return f"{state['width']}x{state['height']} pixels at ratio {state['pixelRatio']}"
+
+
+def play_battle(browser):
+    """Waits for the world battle, drags a finger from the player's base to the nearest neutral base and waits until
+    the player owns it.
+
+    Once the campaign screen replaces the stand-in, tap its start control first (a position the state will list,
+    as it lists the bases) and wait for BATTLE_SCENE as here."""
+    wait_for_scene(browser, BATTLE_SCENE)
+
+    def field():  # the bases have their owners once the battle has started
+        state = game_state(browser)
+        return state if any(b["owner"] == 1 for b in state["bases"]) and any(
+            b["owner"] == 0 for b in state["bases"]) else None
+    bases = wait_for("the player's base and a neutral one", field, timeout=10)["bases"]
+    player = next(i for i, b in enumerate(bases) if b["owner"] == 1)
+    px, py = bases[player]["x"], bases[player]["y"]
+    target = min((i for i, b in enumerate(bases) if b["owner"] == 0),
+                 key=lambda i: (bases[i]["x"] - px) ** 2 + (bases[i]["y"] - py) ** 2)
+    touch_drag(browser, (px, py), (bases[target]["x"], bases[target]["y"]))
+    wait_for("the player's units in flight", lambda: any(
+        t["owner"] == 1 and t["inTravel"] > 0 for t in game_state(browser).get("transfers", [])), timeout=5)
+    wait_for("the player to capture the neutral base",
+             lambda: game_state(browser)["bases"][target]["owner"] == 1, timeout=30)
+    return f"base {target} captured ({bases[target]['amount']} units, " \
+           f"{((bases[target]['x'] - px) ** 2 + (bases[target]['y'] - py) ** 2) ** 0.5:.0f} CSS px away)"
+
+
+def png_pixels(data):
+    """Decodes an 8-bit RGB or RGBA PNG (what Chromium writes) into rows of bytes and the channel count."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("the screenshot is not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    depth, colour = header[8], header[9]
+    if depth != 8 or colour not in (2, 6) or header[12] != 0:
+        raise Failure(f"unexpected screenshot format (depth {depth}, colour type {colour})")
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = row[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + a) & 255
+            elif kind == 2:
+                row[i] = (row[i] + b) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(row))
+        previous = row
+    return width, height, channels, rows
+
+
+def check_screenshot(browser, out):
+    data = base64.b64decode(browser.page("Page.captureScreenshot", format="png")["data"])
+    out.write_bytes(data)
+    width, height, channels, rows = png_pixels(data)
+    colours, samples = {}, 0
+    for y in range(0, height, 4):
+        row = rows[y]
+        for x in range(0, width, 4):
+            key = row[x * channels:x * channels + 3]
+            colours[key] = colours.get(key, 0) + 1
+            samples += 1
+    commonest = max(colours.values()) / samples
+    # A blank or still-loading page is one colour with at most a line of text; a scene covers more.
+    if len(colours) < 16 or commonest > 0.99:
+        raise Failure(f"the screenshot looks blank: {len(colours)} colours, the commonest covers {commonest:.0%}")
+    return len(colours), commonest
+
+
+def check_storage_survives_reload(browser, base_url, query):
+    key, value = "webTestValue", random.randrange(1, 1 << 30)
+    synced = browser.eval("Module.flagfallSyncs")
+    if browser.eval(f"Module.ccall('flagfall_set_pref_int', 'number', ['string', 'number'], ['{key}', {value}])") != 1:
+        raise Failure("the store refused a value")
+    wait_for("the data folder to reach IndexedDB", lambda: browser.eval("Module.flagfallSyncs") > synced)
+    load_ms = open_page(browser, base_url, query)
+    wait_for_scene(browser, BATTLE_SCENE)
+    stored = browser.eval(f"Module.ccall('flagfall_pref_int', 'number', ['string'], ['{key}'])")
+    if stored != value:
+        raise Failure(f"after a reload the store holds {stored} under {key}, not {value}")
+    return load_ms
+
+
+def check_quit(browser):
+    """The game's quit path: the frame callback stops, finish() runs and the data folder is copied once more."""
+    synced = browser.eval("Module.flagfallSyncs")
+    browser.eval("Module._flagfall_quit()")
+    code = wait_for("the run to end", lambda: browser.eval("Module.exitCode === undefined ? null : 'code ' + "
+                                                            "Module.exitCode"), timeout=10)
+    if code != "code 0":
+        raise Failure(f"the run ended with {code}")
+    wait_for("the last copy to IndexedDB", lambda: browser.eval("Module.flagfallSyncs") > synced)
+    if not any("flagfall stopping" in line for line in browser.console):
+        raise Failure("the log has no closing line")
+    return "ended with code 0, data copied"
+
+
+def step_times(browser, seconds=4.0):
+    samples, last_frame = [], -1
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        state = game_state(browser)
+        if state.get("frames", 0) != last_frame:
+            last_frame = state["frames"]
+            samples.append(state["stepMs"])
+        time.sleep(0.01)
+    return samples
+
+
+def main():
+    site = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build-web/site").resolve()
+    if not (site / "index.html").is_file():
+        print(f"flagfall web test: no site in {site}; run ./flagfall web", file=sys.stderr)
+        return 2
+    out = site.parent / "test"
+    out.mkdir(exist_ok=True)
+    server = serve.make_server(str(site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base_url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    profile = tempfile.mkdtemp(prefix="flagfall-chromium-")
+    results, failed = [], 0
+    browser = None
+    try:
+        browser = Browser(profile)
+        browser.page("Emulation.setDeviceMetricsOverride", **PORTRAIT)
+        browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        query = "?seed=7"
+        checks = [
+            ("first frame", lambda: f"{open_page(browser, base_url, query):.0f} ms after navigation"),
+            ("canvas fills a portrait screen", lambda: rotate(browser, PORTRAIT)),
+            ("canvas follows a turn to landscape", lambda: rotate(browser, LANDSCAPE)),
+            ("a touch drag captures a base", lambda: play_battle(browser)),
+            ("screenshot is not blank", lambda: "%d colours, commonest %.0f%%" % (
+                lambda r: (r[0], r[1] * 100))(check_screenshot(browser, out / "screenshot.png"))),
+            ("stored value survives a reload",
+             lambda: f"kept; reload to first frame {check_storage_survives_reload(browser, base_url, query):.0f} ms"),
+        ]
+        for name, check in checks:
+            try:
+                results.append((name, True, check()))
+            except Failure as e:
+                results.append((name, False, str(e)))
+                failed += 1
+                break
+        if not failed:
+            steps = step_times(browser)
+            ratio = game_state(browser).get("pixelRatio")
+            print(f"flagfall web test: step() in {BATTLE_SCENE}: median {statistics.median(steps):.2f} ms, "
+                  f"max {max(steps):.2f} ms over {len(steps)} frames (pixel ratio {ratio})")
+            if browser.eval("Module.ccall('flagfall_has_scene', 'number', ['string'], ['BattleLoad'])"):
+                open_page(browser, base_url, "?scene=BattleLoad&seed=7")
+                wait_for_scene(browser, "BattleLoad")
+                time.sleep(5)  # until the lanes are full
+                steps = step_times(browser)
+                flying = game_state(browser).get("projectiles")
+                print(f"flagfall web test: step() with {flying} projectiles in flight: median "
+                      f"{statistics.median(steps):.2f} ms, max {max(steps):.2f} ms over {len(steps)} frames")
+            try:
+                results.append(("quitting ends the run", True, check_quit(browser)))
+            except Failure as e:
+                results.append(("quitting ends the run", False, str(e)))
+                failed += 1
+    except Failure as e:
+        results.append(("browser", False, str(e)))
+        failed += 1
+    finally:
+        if browser:
+            if failed:
+                (out / "console.log").write_text("\n".join(browser.console) + "\n")
+                print(f"flagfall web test: the page's log is in {out / 'console.log'}", file=sys.stderr)
+            browser.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    for name, ok, detail in results:
+        print(f"{'PASS' if ok else 'FAIL'}  {name}: {detail}")
+    print(f"web: {len(results) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

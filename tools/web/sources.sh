@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Fetches the Debian source packages the browser build compiles, one folder per version:
+#   build-web/src/<package>-<version>/   (unpacked)
+# Adds a deb-src twin of the Debian archive entries when apt has none, so that `apt-get source` works.
+# Usage: tools/web/sources.sh PACKAGE...   prints "<package> <folder>" per package.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+src=$root/build-web/src
+say() { echo "flagfall web: $*" >&2; }
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo -n)
+
+has_deb_src() {
+    grep -rqsE '^(Types:.*\bdeb-src\b|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
+}
+
+if ! has_deb_src; then
+    main=/etc/apt/sources.list.d/debian.sources
+    [ -f "$main" ] || { say "no $main to take the archive and suites from; add a deb-src entry by hand"; exit 1; }
+    say "adding a deb-src entry for the archive and suites of $main"
+    sed -E 's/^Types:.*$/Types: deb-src/' "$main" | "${sudo[@]}" tee /etc/apt/sources.list.d/flagfall-src.sources >/dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+fi
+
+version_of() { # the candidate source version apt would fetch
+    apt-get source --print-uris -qq "$1" 2>/dev/null | awk -v p="$1" '$2 ~ ("^" p "_.*\\.dsc$") {
+        v = $2; sub("^" p "_", "", v); sub("\\.dsc$", "", v); print v; exit }'
+}
+
+mkdir -p "$src"
+for pkg in "$@"; do
+    version=$(version_of "$pkg")
+    if [ -z "$version" ]; then
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        version=$(version_of "$pkg")
+    fi
+    [ -n "$version" ] || { say "apt knows no source package '$pkg'"; exit 1; }
+    dir=$src/$pkg-$version
+    if [ ! -f "$dir/.unpacked" ]; then
+        say "fetching the source of $pkg $version"
+        rm -rf "$dir" "$src/dl-$pkg"
+        mkdir -p "$src/dl-$pkg"
+        (cd "$src/dl-$pkg" && apt-get source -qq --download-only "$pkg=$version" >/dev/null)
+        dpkg-source --no-check -x "$src/dl-$pkg/${pkg}_${version#*:}.dsc" "$dir" >/dev/null
+        rm -rf "$src/dl-$pkg"
+        touch "$dir/.unpacked"
+    fi
+    echo "$pkg $dir"
+done
