@@ -18,13 +18,16 @@ class SqlitePrefsStore final : public PrefsStore {
 public:
     static constexpr const char* kFileName = "save.db";
 
-    /// Opens DATA_DIR/save.db, creating the folder and the database when missing. A file that is not a sound
-    /// database, or that SQLite cannot open, is moved aside to save.db.corrupt-<UTC time> (with its -wal and
-    /// -shm files) with a log line, and an empty database takes its place. Returns nullptr, with a log line,
-    /// only when no database can be opened there at all (also when another process holds it locked).
+    /// Opens DATA_DIR/save.db, creating the folder and the database when missing. Only a file that is positively
+    /// not a save of ours (no SQLite header, a failed integrity check, a schema other than ours) is moved aside to
+    /// save.db.corrupt-<UTC time> (with its -wal, -shm and -journal files) with a log line, and an empty database
+    /// takes its place. A transaction that a killed process left in a -journal is rolled back. Any other failure
+    /// (a full disk, no file descriptors left, a file we may not read, a lock held by another process) leaves the
+    /// file untouched and returns nullptr with a log line.
     static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& dataDir);
 
-    /// As open, but never fails: falls back to an in-memory store (and says so in the log) so the game runs.
+    /// As open, but never fails: falls back to an in-memory store for this run and tells the player once (log and
+    /// screen), so the game runs and the next start finds the file as it was.
     static std::unique_ptr<PrefsStore> openOrInMemory(const std::filesystem::path& dataDir);
 
     ~SqlitePrefsStore() override;
