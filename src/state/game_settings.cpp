@@ -1,6 +1,7 @@
 #include "state/game_settings.h"
 
 #include "engine/log.h"
+#include "engine/text_quote.h"
 #include "platform/json_serializer.h"
 
 #include <set>
@@ -15,9 +16,8 @@ bool GameSettings::readAllowedList(std::vector<int32_t>& list, std::string_view 
     std::string error;
     const auto values = platform::JsonSerializer::read<std::set<int32_t>>(storedText, &error);
     if (!values) {
-        const std::string shown(storedText.substr(0, 80));
-        engine::log::warn("Stored \"" + std::string(key) + "\" is not a JSON array of integers (\"" + shown +
-                          "\": " + error + "); keeping the current list");
+        engine::log::warn("Stored \"" + std::string(key) + "\" is not a JSON array of integers (" +
+                          engine::quoteText(storedText) + ": " + error + "); keeping the current list");
         return false;
     }
     list.assign(values->begin(), values->end());
