@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "engine/renderer.h"
 #include "engine/time.h"
+#include "mapkit/world_map.h"
 #include "platform/prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
@@ -118,6 +119,10 @@ bool Application::step() {
     }
     bool running = engine_->frame();
     ++frames_;
+    if (options_.headless && !mapkit::WorldMap::sharedDataError().empty()) {
+        code_ = 1; // a headless run that needed the map cannot show anything worth its exit code 0
+        return false;
+    }
     return running && !(options_.frames && frames_ >= *options_.frames);
 }
 
