@@ -40,7 +40,8 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& args);
 std::string usage();
-/// $XDG_DATA_HOME/flagfall, else ~/.local/share/flagfall, else ./flagfall-data.
+/// $XDG_DATA_HOME/flagfall when it is absolute, else HOME's (or the user's home folder's) .local/share/flagfall,
+/// else ./flagfall-data; always an absolute path, and never throws (no HOME, no current folder).
 std::filesystem::path defaultDataDir();
 
 } // namespace app

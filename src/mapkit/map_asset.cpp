@@ -1,5 +1,7 @@
 #include "mapkit/map_asset.h"
 
+#include "engine/text_quote.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -246,9 +248,9 @@ bool readCountry(Reader& r, Country& c, std::uint32_t provinceCount, Scratch& sc
         c.iso.empty() ||
         (c.iso.size() == 2 && std::all_of(c.iso.begin(), c.iso.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
     if (r.ok() && !isoValid) {
-        return r.fail("bad alpha-2 code '" + c.iso + "'");
+        return r.fail("bad alpha-2 code " + engine::quoteText(c.iso, 8));
     }
-    r.context = "country '" + c.name + "'";
+    r.context = "country " + engine::quoteText(c.name, 60);
     c.centre = r.point();
     c.labelPoint = r.point();
     if (!readRegions(r, c.regions, scratch)) {
@@ -275,7 +277,7 @@ bool readProvince(Reader& r, Province& p, Scratch& scratch) {
     if (r.ok() && p.name.empty()) {
         return r.fail("province without a name");
     }
-    r.context = "province '" + p.name + "'";
+    r.context = "province " + engine::quoteText(p.name, 60);
     p.centre = r.point();
     return readRegions(r, p.regions, scratch);
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace app {
@@ -39,6 +41,29 @@ TEST_F(AppStart, MissingMapIsOneLineOnStderrAndAFailedHeadlessRun) {
                 runProgram({"--headless", "--scene", "WorldMap", "--frames", "3", "--data-dir", dataDir.string()}));
         },
         ::testing::ExitedWithCode(1), "flagfall: The world map could not be read \\([^\n]*no-such-map[^\n]*\n");
+}
+
+TEST_F(AppStart, NoCurrentFolderRunsWithoutSavingOrLog) {
+    EXPECT_EXIT(
+        {
+            const fs::path gone = dataDir / "gone";
+            fs::create_directories(gone);
+            if (::chdir(gone.c_str()) != 0) {
+                std::exit(9);
+            }
+            fs::remove(gone);
+            std::exit(runProgram({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", "relative"}));
+        },
+        ::testing::ExitedWithCode(0), "Progress cannot be saved");
+}
+
+TEST_F(AppStart, FifoInPlaceOfTheLogDoesNotBlockTheStart) {
+    fs::create_directories(dataDir);
+    ASSERT_EQ(::mkfifo((dataDir / "flagfall.log").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        std::exit(runProgram({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", dataDir.string()})),
+        ::testing::ExitedWithCode(0), "cannot write the log");
+    EXPECT_EQ(fs::status(dataDir / "flagfall.log").type(), fs::file_type::fifo) << "left as it is";
 }
 
 } // namespace
