@@ -418,6 +418,10 @@ bool SqlitePrefsStore::hasKey(std::string_view key) const {
     return values_.hasKey(key);
 }
 
+PrefsStore::Kind SqlitePrefsStore::kindOf(std::string_view key) const {
+    return values_.kindOf(key);
+}
+
 int32_t SqlitePrefsStore::getInt(std::string_view key) const {
     return values_.getInt(key);
 }

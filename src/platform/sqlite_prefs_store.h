@@ -35,6 +35,7 @@ public:
     SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
 
     bool hasKey(std::string_view key) const override;
+    Kind kindOf(std::string_view key) const override;
     int32_t getInt(std::string_view key) const override;
     std::string getString(std::string_view key) const override;
     bool setInt(std::string_view key, int32_t value) override;
