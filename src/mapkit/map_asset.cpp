@@ -324,8 +324,11 @@ std::optional<MapData> loadMapAsset(const std::string& path, std::string& error)
     if (!file) {
         return std::nullopt;
     }
-    const unsigned char* bytes = file->data.get();
-    const std::size_t fileSize = file->size;
+    return readMapAsset(file->data.get(), file->size, path, error);
+}
+
+std::optional<MapData> readMapAsset(const unsigned char* bytes, std::size_t fileSize, const std::string& path,
+                                    std::string& error) {
     if (fileSize < kHeaderSize) {
         error = path + ": truncated: " + std::to_string(fileSize) + " bytes, shorter than the header";
         return std::nullopt;
