@@ -410,7 +410,7 @@ std::unique_ptr<PrefsStore> SqlitePrefsStore::openOrInMemory(const std::filesyst
     if (auto store = open(dataDir)) {
         return store;
     }
-    engine::notice::show("Progress cannot be saved in this run (see flagfall.log); the save file is left untouched");
+    engine::notice::show("Progress cannot be saved in this run (the reason is in the log)");
     return std::make_unique<MemoryPrefsStore>();
 }
 
