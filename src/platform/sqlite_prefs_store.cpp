@@ -212,7 +212,7 @@ bool hasOurShape(sqlite3* db, std::string& why, int& rc) {
 void validate(Opened& out) {
     sqlite3_db_config(out.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::string check;
-    int rc = runPragma(out.db, "PRAGMA quick_check", &check);
+    int rc = runPragma(out.db, "PRAGMA integrity_check(1)", &check);
     if (rc != SQLITE_OK) {
         fail(out, rc);
         return;

@@ -217,6 +217,23 @@ std::string truncatedDatabase(const fs::path& dir) {
     return bytes.substr(0, 4096 + 100); // the first page and a little of the next
 }
 
+// A sound-looking file whose keys are out of order: a quick check passes it, but an upsert then misses the stored
+// row, and the next start reads the old value back.
+std::string keysOutOfOrder(const fs::path& dir) {
+    {
+        auto store = SqlitePrefsStore::open(dir);
+        store->setInt("currentLevel", 7);
+        store->setInt("countryIndex", 2);
+        store->setInt("currentEnemyIndex", 3);
+    }
+    std::string bytes = readBytes(dir / "save.db");
+    for (const char* name : {"save.db", "save.db-wal", "save.db-shm"}) {
+        fs::remove(dir / name);
+    }
+    const auto at = bytes.find("currentEnemyIndex");
+    return at == std::string::npos ? bytes : bytes.replace(at, 17, "selectedWeapondex");
+}
+
 TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
     struct Case {
         const char* name;
@@ -227,6 +244,7 @@ TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
         {"garbage of a page", [](const fs::path&) { return std::string(8192, '\x5a'); }},
         {"sqlite file of another program", validDatabaseWithForeignTable},
         {"truncated database", truncatedDatabase},
+        {"keys out of order", keysOutOfOrder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
