@@ -297,6 +297,12 @@ Opened tryOpen(const std::filesystem::path& file) {
         fail(out, rc);
         return out;
     }
+    // SQLite opens some files for reading only (one we may not write, one of a newer file format) and then
+    // refuses every set; better to know now than to lose every set of the run.
+    if (sqlite3_db_readonly(out.db, "main") == 1) {
+        fail(out, OpenFault::Unavailable, "the file can only be read (we may not write it, or its format is newer)");
+        return out;
+    }
     rc = sqlite3_prepare_v2(out.db,
                             "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
@@ -369,7 +375,8 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& dataDir) {
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& dataDir,
+                                                         MemoryPrefsStore* readable) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -387,6 +394,9 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
     if (opened.fault == OpenFault::Unavailable) {
         engine::log::error("Preference store cannot open " + file.string() + " (" + opened.reason +
                            "); the file is left as it is");
+        if (readable) {
+            *readable = std::move(opened.values);
+        }
         return nullptr;
     }
     if (opened.fault == OpenFault::NotOurs) {
@@ -407,11 +417,12 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
 }
 
 std::unique_ptr<PrefsStore> SqlitePrefsStore::openOrInMemory(const std::filesystem::path& dataDir) {
-    if (auto store = open(dataDir)) {
+    MemoryPrefsStore readable;
+    if (auto store = open(dataDir, &readable)) {
         return store;
     }
     engine::notice::show("Progress cannot be saved in this run (the reason is in the log)");
-    return std::make_unique<MemoryPrefsStore>();
+    return std::make_unique<MemoryPrefsStore>(std::move(readable));
 }
 
 bool SqlitePrefsStore::hasKey(std::string_view key) const {

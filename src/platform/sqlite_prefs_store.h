@@ -23,11 +23,13 @@ public:
     /// save.db.corrupt-<UTC time> (with its -wal, -shm and -journal files) with a log line, and an empty database
     /// takes its place. A transaction that a killed process left in a -journal is rolled back. Any other failure
     /// (a full disk, no file descriptors left, a file we may not read, a lock held by another process) leaves the
-    /// file untouched and returns nullptr with a log line.
-    static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& dataDir);
+    /// file untouched and returns nullptr with a log line; so does a file SQLite can only read. `readable`, when
+    /// given, then receives the values that could be read.
+    static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& dataDir,
+                                                  MemoryPrefsStore* readable = nullptr);
 
-    /// As open, but never fails: falls back to an in-memory store for this run and tells the player once (log and
-    /// screen), so the game runs and the next start finds the file as it was.
+    /// As open, but never fails: falls back to an in-memory store for this run, holding what could be read, and
+    /// tells the player once (log and screen), so the game runs and the next start finds the file as it was.
     static std::unique_ptr<PrefsStore> openOrInMemory(const std::filesystem::path& dataDir);
 
     ~SqlitePrefsStore() override;

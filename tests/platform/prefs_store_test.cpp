@@ -361,6 +361,7 @@ TEST(SqlitePrefsStore, PassingErrorsKeepTheSaveAndRunInMemory) {
     struct Case {
         const char* name;
         std::function<std::shared_ptr<void>(const fs::path& dir)> arrange; // the returned handle undoes it
+        bool readable = false;                                             // this run still shows the values
     };
     std::signal(SIGXFSZ, SIG_IGN); // a write past the file-size limit fails with EFBIG instead of killing us
     const Case cases[] = {
@@ -393,6 +394,7 @@ TEST(SqlitePrefsStore, PassingErrorsKeepTheSaveAndRunInMemory) {
         }
         ASSERT_TRUE(store);
         EXPECT_FALSE(dynamic_cast<SqlitePrefsStore*>(store.get())) << "this run keeps its values in memory";
+        EXPECT_EQ(store->getInt("currentLevel"), c.readable ? 7 : 0);
         EXPECT_TRUE(store->setInt("currentLevel", 1));
         EXPECT_TRUE(corruptCopies(dir.path()).empty()) << "nothing was moved aside";
         EXPECT_TRUE(readBytes(dir.path() / "save.db") == before) << "the save is untouched";
