@@ -229,7 +229,7 @@ std::filesystem::path defaultDataDir() {
     if (fs::path here = fs::current_path(ec); !ec) {
         return here / "flagfall-data";
     }
-    return fs::path("/tmp") / ("flagfall-data-" + std::to_string(::getuid()));
+    return {}; // nowhere of the player's own: this run saves nothing
 }
 
 } // namespace app
