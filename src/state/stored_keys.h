@@ -17,10 +17,11 @@ struct StoredIntKey {
     int32_t max;
 };
 
-/// The five integer preferences. "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it);
-/// the difficulty and weapon name buttons the scene decides on, so only negatives are out of range.
+/// The five integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
+/// level); "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it); the difficulty and weapon
+/// name buttons the scene decides on, so only negatives are out of range.
 inline constexpr StoredIntKey kStoredIntKeys[] = {
-    {"currentLevel", 0, 19},          {"currentEnemyIndex", 0, INT32_MAX},
+    {"currentLevel", 0, 20},          {"currentEnemyIndex", 0, INT32_MAX},
     {"countryIndex", 0, 10},          {"enemyDifficultyLevel", 0, INT32_MAX},
     {"selectedWeapon", 0, INT32_MAX},
 };
