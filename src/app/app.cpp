@@ -7,7 +7,9 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
+#include "engine/text_quote.h"
 #include "engine/time.h"
+#include "mapkit/world_map.h"
 #include "platform/prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
@@ -47,7 +49,7 @@ bool Application::start() {
         o.scene = "Demo"; // the campaign screen is not part of this build yet
     }
     if (!engine::SceneManager::has(o.scene)) {
-        std::fprintf(stderr, "flagfall: unknown scene '%s'\n", o.scene.c_str());
+        std::fprintf(stderr, "flagfall: unknown scene %s\n", engine::quoteText(o.scene, 40).c_str());
         code_ = 2;
         return false;
     }
@@ -57,7 +59,8 @@ bool Application::start() {
     std::filesystem::create_directories(dataDir, ec);
     engine::log::setVerbose(o.verbose);
     if (!engine::log::openFile(dataDir / "flagfall.log")) {
-        std::fprintf(stderr, "flagfall: cannot write the log in %s; logging to stderr only\n", dataDir.c_str());
+        std::fprintf(stderr, "flagfall: cannot write the log in %s; logging to stderr only\n",
+                     engine::quoteText(dataDir.string(), 200).c_str());
         engine::log::setVerbose(true);
     }
     engine::log::info("flagfall " FLAGFALL_VERSION " starting");
@@ -118,6 +121,10 @@ bool Application::step() {
     }
     bool running = engine_->frame();
     ++frames_;
+    if (options_.headless && !mapkit::WorldMap::sharedDataError().empty()) {
+        code_ = 1; // a headless run that needed the map cannot show anything worth its exit code 0
+        return false;
+    }
     return running && !(options_.frames && frames_ >= *options_.frames);
 }
 
@@ -129,7 +136,8 @@ int Application::finish() {
     if (engine_) {
         const Options& o = options_;
         if (!o.screenshot.empty() && !captured_ && !engine_->capture(o.screenshot)) {
-            std::fprintf(stderr, "flagfall: could not write the screenshot %s\n", o.screenshot.c_str());
+            std::fprintf(stderr, "flagfall: could not write the screenshot %s (see flagfall.log)\n",
+                         engine::quoteText(o.screenshot, 200).c_str());
             code_ = 1;
         }
         if (o.printHash) {

@@ -1,11 +1,15 @@
 #include "app/options.h"
 
+#include "engine/text_quote.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -180,7 +184,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         auto valued =
             std::find_if(std::begin(kValued), std::end(kValued), [&](const Valued& v) { return name == v.name; });
         if (valued == std::end(kValued)) {
-            r.error = "unknown option '" + args[i] + "' (see --help)";
+            r.error = "unknown option " + engine::quoteText(args[i], 40) + " (see --help)";
             return r;
         }
         if (!inlineValue && i + 1 >= args.size()) {
@@ -189,7 +193,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         std::string value = inlineValue ? *inlineValue : args[++i];
         if (std::string wrong = valued->apply(o, value); !wrong.empty()) {
-            r.error = "bad value for " + name + ": '" + value + "' (" + wrong + ")";
+            r.error = "bad value for " + name + ": " + engine::quoteText(value, 40) + " (" + wrong + ")";
             return r;
         }
     }
@@ -208,13 +212,24 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 }
 
 std::filesystem::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "flagfall";
+    namespace fs = std::filesystem;
+    // Relative values are ignored, as the XDG rules ask: they would name a different folder from every start folder.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return fs::path(xdg) / "flagfall";
     }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / "flagfall";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : nullptr;
     }
-    return std::filesystem::current_path() / "flagfall-data";
+    if (home) {
+        return fs::path(home) / ".local" / "share" / "flagfall";
+    }
+    std::error_code ec;
+    if (fs::path here = fs::current_path(ec); !ec) {
+        return here / "flagfall-data";
+    }
+    return {}; // nowhere of the player's own: this run saves nothing
 }
 
 } // namespace app

@@ -40,7 +40,9 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& args);
 std::string usage();
-/// $XDG_DATA_HOME/flagfall, else ~/.local/share/flagfall, else ./flagfall-data.
+/// $XDG_DATA_HOME/flagfall when it is absolute, else HOME's (or the user's home folder's) .local/share/flagfall,
+/// else ./flagfall-data in the current folder; an absolute path, or empty when there is none of these (the run then
+/// keeps its progress in memory). Never throws.
 std::filesystem::path defaultDataDir();
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include "platform/prefs_store.h"
 #include "presentation/country_decorator.h"
 #include "state/game_instance.h"
+#include "state/stored_keys.h"
 
 #include <cstdio>
 #include <memory>
@@ -35,11 +36,12 @@ void CampaignStandIn::awake() {
     game::GameInstance& instance = game::GameInstance::getInstance();
     ++instance.amountOfPlayedGames;
     platform::PrefsStore& store = platform::prefs();
-    if (store.hasKey("currentLevel")) {
-        instance.currentLevel = store.getInt("currentLevel");
+    // A stored value of another kind or out of range is logged and left unused.
+    if (const auto level = game::StoredKeys::readInt(store, "currentLevel")) {
+        instance.currentLevel = *level;
     }
-    if (store.hasKey("currentEnemyIndex")) {
-        instance.currentEnemyIndex = store.getInt("currentEnemyIndex");
+    if (const auto enemy = game::StoredKeys::readInt(store, "currentEnemyIndex")) {
+        instance.currentEnemyIndex = *enemy;
     }
     const int levels = static_cast<int>(game::GameInstance::validCountriesForLevel.size());
     if (game::GameInstance::TEST_MODE && instance.currentLevel >= levels) {

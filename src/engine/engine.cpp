@@ -4,6 +4,7 @@
 #include "engine/colliders.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/notice.h"
 #include "engine/random.h"
 #include "engine/renderable.h"
 #include "engine/renderer.h"
@@ -365,6 +366,7 @@ void Engine::render() {
             }
         }
     }
+    notice::draw(*renderer_); // over the scene, so no scene can hide it
     renderer_->endFrame();
 }
 

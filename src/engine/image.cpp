@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
@@ -17,6 +21,75 @@ void initImageLibrary() {
         IMG_Init(IMG_INIT_PNG);
         done = true;
     }
+}
+
+std::size_t appendToVector(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+    auto* out = static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return count;
+}
+
+Sint64 vectorSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1)->size());
+}
+
+Sint64 vectorSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    // Only "where am I" is answered: the writer only appends.
+    return offset == 0 && whence != RW_SEEK_SET ? vectorSize(rw) : -1;
+}
+
+int freeWriter(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+// An SDL stream that appends every write to `out`; closing it frees it.
+SDL_RWops* openMemoryWriter(std::vector<unsigned char>& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->size = vectorSize;
+        rw->seek = vectorSeek;
+        rw->read = [](SDL_RWops*, void*, std::size_t, std::size_t) -> std::size_t { return 0; };
+        rw->write = appendToVector;
+        rw->close = freeWriter;
+        rw->hidden.unknown.data1 = &out;
+    }
+    return rw;
+}
+
+// Writes all of `bytes` to a new file at `path` and makes sure they reached the disk: every write, the flush to
+// the device and the close are checked, since a full disk may show at any of them.
+bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        error = std::generic_category().message(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? std::generic_category().message(errno) : "nothing written";
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = std::generic_category().message(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = std::generic_category().message(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -59,6 +132,12 @@ bool savePng(const Image& image, const std::string& path, std::string& error) {
         error = "empty path";
         return false;
     }
+    // Renaming over a link, a pipe or a device would replace it with a regular file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = path + " exists and is not a regular file (a link, folder, pipe or device); it is left as it is";
+        return false;
+    }
     initImageLibrary();
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.pixels.data()), image.width, image.height,
@@ -67,17 +146,24 @@ bool savePng(const Image& image, const std::string& path, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    const std::string partial = path + ".part" + std::to_string(::getpid());
-    const int saved = IMG_SavePNG(surface, partial.c_str());
+    // The encoder does not look at what its writes return, so it writes to memory and the file is written here.
+    std::vector<unsigned char> png;
+    SDL_RWops* memory = openMemoryWriter(png);
+    const int encoded = memory ? IMG_SavePNG_RW(surface, memory, 1) : -1;
     SDL_FreeSurface(surface);
-    if (saved != 0) {
-        error = std::string("cannot write ") + path + ": " + IMG_GetError();
-        std::remove(partial.c_str());
+    if (encoded != 0 || png.empty()) {
+        error = std::string("cannot encode the PNG: ") + IMG_GetError();
+        return false;
+    }
+    const std::string partial = path + ".part" + std::to_string(::getpid());
+    if (!writeWhole(partial, png, error)) {
+        ::unlink(partial.c_str());
+        error = "cannot write " + path + ": " + error;
         return false;
     }
     if (std::rename(partial.c_str(), path.c_str()) != 0) {
         error = "cannot write " + path + ": " + std::generic_category().message(errno);
-        std::remove(partial.c_str());
+        ::unlink(partial.c_str());
         return false;
     }
     return true;

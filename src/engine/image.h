@@ -20,8 +20,10 @@ struct Image {
 /// undecodable.
 std::optional<Image> loadImage(const std::string& path, std::string& error);
 
-/// Writes `image` as PNG. The file appears complete or not at all: it is written beside the target and renamed.
-/// False with `error` set when the image is empty or inconsistent or the file cannot be written.
+/// Writes `image` as PNG. The file appears complete or not at all: it is written beside the target, checked to have
+/// reached the disk and renamed. A target that exists and is not a regular file (a link, folder, pipe or device)
+/// is refused and left as it is. False with `error` set when the image is empty or inconsistent or the file cannot
+/// be written whole.
 bool savePng(const Image& image, const std::string& path, std::string& error);
 
 } // namespace engine

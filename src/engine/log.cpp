@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine::log {
 
@@ -35,7 +39,22 @@ const char* levelName(Level level) {
 
 } // namespace
 
-void write(Level level, std::string_view line) {
+void write(Level level, std::string_view text) {
+    // A line is one line of bounded length, whatever it quotes.
+    constexpr std::size_t kMaxLine = 4000;
+    std::string line;
+    for (char c : text.substr(0, kMaxLine)) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else {
+            line += c;
+        }
+    }
+    if (text.size() > kMaxLine) {
+        line += "... (" + std::to_string(text.size()) + " bytes)";
+    }
     State& s = state();
     if (s.sink) {
         s.sink(level, line);
@@ -71,7 +90,21 @@ bool openFile(const std::filesystem::path& file) {
     closeFile();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    state().file = std::fopen(file.c_str(), "a");
+    // Non-blocking, so that a FIFO in the log's place cannot hold up the start; only a regular file is kept.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    state().file = ::fdopen(fd, "a");
+    if (!state().file) {
+        ::close(fd);
+    }
     return state().file != nullptr;
 }
 

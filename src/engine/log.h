@@ -14,9 +14,11 @@ void debug(std::string_view line);
 void info(std::string_view line);
 void warn(std::string_view line);
 void error(std::string_view line);
+/// Writes one line: newlines in it are escaped and a line longer than 4,000 bytes is cut, its length noted.
 void write(Level level, std::string_view line);
 
-/// Opens (appends to) the log file; before this call lines go only to stderr when verbose, or nowhere.
+/// Opens (appends to) the log file; before this call lines go only to stderr when verbose, or nowhere. False when
+/// `file` cannot be opened or is not a regular file (a FIFO there never blocks the caller).
 bool openFile(const std::filesystem::path& file);
 void closeFile();
 void setVerbose(bool verbose);

@@ -1,5 +1,7 @@
 #include "mapkit/map_asset.h"
 
+#include "engine/text_quote.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -252,9 +254,9 @@ bool readCountry(Reader& r, Country& c, std::uint32_t provinceCount, Scratch& sc
         c.iso.empty() ||
         (c.iso.size() == 2 && std::all_of(c.iso.begin(), c.iso.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
     if (r.ok() && !isoValid) {
-        return r.fail("bad alpha-2 code '" + c.iso + "'");
+        return r.fail("bad alpha-2 code " + engine::quoteText(c.iso, 8));
     }
-    r.context = "country '" + c.name + "'";
+    r.context = "country " + engine::quoteText(c.name, 60);
     c.centre = r.point();
     c.labelPoint = r.point();
     if (!readRegions(r, c.regions, scratch)) {
@@ -281,7 +283,7 @@ bool readProvince(Reader& r, Province& p, Scratch& scratch) {
     if (r.ok() && p.name.empty()) {
         return r.fail("province without a name");
     }
-    r.context = "province '" + p.name + "'";
+    r.context = "province " + engine::quoteText(p.name, 60);
     p.centre = r.point();
     return readRegions(r, p.regions, scratch);
 }
@@ -328,8 +330,11 @@ std::optional<MapData> loadMapAsset(const std::string& path, std::string& error)
     if (!file) {
         return std::nullopt;
     }
-    const unsigned char* bytes = file->data.get();
-    const std::size_t fileSize = file->size;
+    return readMapAsset(file->data.get(), file->size, path, error);
+}
+
+std::optional<MapData> readMapAsset(const unsigned char* bytes, std::size_t fileSize, const std::string& path,
+                                    std::string& error) {
     if (fileSize < kHeaderSize) {
         error = path + ": truncated: " + std::to_string(fileSize) + " bytes, shorter than the header";
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "mapkit/map_data.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,10 @@ namespace mapkit {
 /// payload checksum must match: a missing, truncated or corrupt file gives nullopt and a one-line reason in `error`.
 /// Country and province `index` fields are set to their positions. Callable from any thread.
 std::optional<MapData> loadMapAsset(const std::string& path, std::string& error);
+
+/// As loadMapAsset, over `size` bytes already in memory; `path` only names them in `error`.
+std::optional<MapData> readMapAsset(const unsigned char* bytes, std::size_t size, const std::string& path,
+                                    std::string& error);
 
 /// The baked world map in the game's assets folder: FLAGFALL_ASSETS_DIR "/baked/world.ffmap".
 std::string defaultMapAssetPath();

@@ -1,4 +1,4 @@
-#include "engine/log.h"
+#include "engine/notice.h"
 #include "mapkit/map_asset.h"
 #include "mapkit/world_map.h"
 
@@ -6,23 +6,47 @@
 
 namespace mapkit {
 
+namespace {
+
+struct Shared {
+    std::string path = defaultMapAssetPath();
+    std::string error;
+};
+
+Shared& shared() {
+    static Shared s;
+    return s;
+}
+
+} // namespace
+
 WorldMap::WorldMap() : WorldMap(sharedData()) {}
 
 std::shared_ptr<const MapData> WorldMap::sharedData() {
-    static std::shared_ptr<const MapData> shared;
+    static std::shared_ptr<const MapData> data;
     static std::once_flag once;
     std::call_once(once, [] {
-        std::string path = defaultMapAssetPath();
-        std::string error;
-        std::optional<MapData> loaded = loadMapAsset(path, error);
+        Shared& s = shared();
+        std::optional<MapData> loaded = loadMapAsset(s.path, s.error);
         if (loaded) {
-            shared = std::make_shared<const MapData>(std::move(*loaded));
+            data = std::make_shared<const MapData>(std::move(*loaded));
         } else {
-            engine::log::error("Map asset " + path + " not loaded (" + error + "); showing an empty map");
-            shared = std::make_shared<const MapData>();
+            if (s.error.empty()) {
+                s.error = s.path + ": not loaded";
+            }
+            engine::notice::show("The world map could not be read (" + s.error + "); the map stays empty");
+            data = std::make_shared<const MapData>();
         }
     });
-    return shared;
+    return data;
+}
+
+const std::string& WorldMap::sharedDataError() {
+    return shared().error;
+}
+
+void WorldMap::setSharedDataPath(std::string path) {
+    shared().path = std::move(path);
 }
 
 } // namespace mapkit

@@ -77,9 +77,13 @@ public:
     static WorldMap& create(std::shared_ptr<const MapData> data = nullptr);
     /// The map of the running scene, or nullptr.
     static WorldMap* current();
-    /// The process-wide map data: loaded from the baked asset once; a missing or bad asset logs one line and
-    /// gives an empty map.
+    /// The process-wide map data: loaded from the baked asset once; a missing or bad asset is told to the player
+    /// once (log, stderr and on screen) and gives an empty map.
     static std::shared_ptr<const MapData> sharedData();
+    /// Why the process-wide map asset could not be read; empty when it loaded or has not been needed yet.
+    static const std::string& sharedDataError();
+    /// Makes sharedData() read `path` instead of the baked asset; only before its first call (tests).
+    static void setSharedDataPath(std::string path);
 
     void awake() override;
     void earlyUpdate() override;

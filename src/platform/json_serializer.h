@@ -18,17 +18,30 @@ class JsonSerializer {
 public:
     JsonSerializer() = delete;
 
-    /// JSON text of `value` without any whitespace: a vector {0, 2, 1} becomes [0,2,1].
-    template <class T> static std::string write(const T& value) {
+    /// Arrays and objects nested deeper than this are refused before anything walks them.
+    static constexpr int kMaxDepth = 64;
+
+    /// JSON text of `value` without any whitespace: a vector {0, 2, 1} becomes [0,2,1]. A string that is not valid
+    /// UTF-8 cannot be written: the result is then "" (never valid JSON) and `error`, when given, says why.
+    template <class T> static std::string write(const T& value, std::string* error = nullptr) {
         nlohmann::json json = value;
         dropNullMembers(json);
-        return json.dump();
+        try {
+            return json.dump();
+        } catch (const nlohmann::json::exception&) {
+            setError(error, "a text is not valid UTF-8");
+            return {};
+        }
     }
 
     /// The value that `text` describes, or nullopt when `text` is not JSON or does not describe a T: integers must be
-    /// integral JSON numbers in T's range (1.5 or 99999999999 is no int32_t), containers must be arrays. On failure
-    /// `error`, when given, says why.
+    /// integral JSON numbers in T's range (1.5 or 99999999999 is no int32_t), containers must be arrays, nesting at
+    /// most kMaxDepth deep. On failure `error`, when given, says why in one short line.
     template <class T> static std::optional<T> read(std::string_view text, std::string* error = nullptr) {
+        if (nestingDepth(text) > kMaxDepth) {
+            setError(error, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return std::nullopt;
+        }
         nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
         if (json.is_discarded()) {
             setError(error, "not valid JSON");
@@ -54,11 +67,17 @@ private:
     }
 
     static void dropNullMembers(nlohmann::json& json);
+    /// The deepest nesting of arrays and objects in `text`, brackets inside strings not counted; stops counting
+    /// once past kMaxDepth.
+    static int nestingDepth(std::string_view text);
+    /// `json` for an error message: its type, and for a number, boolean or short string its text, at most a few
+    /// dozen characters.
+    static std::string describe(const nlohmann::json& json);
 
     template <class T> static bool convert(const nlohmann::json& json, T& out, std::string* error) {
         if constexpr (std::is_same_v<T, bool>) {
             if (!json.is_boolean()) {
-                setError(error, "expected true or false, found " + json.dump());
+                setError(error, "expected true or false, found " + describe(json));
                 return false;
             }
             out = json.get<bool>();
@@ -67,14 +86,14 @@ private:
             return convertInteger(json, out, error);
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!json.is_number()) {
-                setError(error, "expected a number, found " + json.dump());
+                setError(error, "expected a number, found " + describe(json));
                 return false;
             }
             out = json.get<T>();
             return true;
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!json.is_string()) {
-                setError(error, "expected a string, found " + json.dump());
+                setError(error, "expected a string, found " + describe(json));
                 return false;
             }
             out = json.get<std::string>();
@@ -101,8 +120,8 @@ private:
             try {
                 out = json.get<T>();
                 return true;
-            } catch (const nlohmann::json::exception& e) {
-                setError(error, e.what());
+            } catch (const nlohmann::json::exception&) {
+                setError(error, "cannot be read as the expected type, found " + describe(json));
                 return false;
             }
         }
@@ -121,11 +140,11 @@ private:
                 fits = v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<T>::max();
             }
         } else {
-            setError(error, "expected an integer, found " + json.dump());
+            setError(error, "expected an integer, found " + describe(json));
             return false;
         }
         if (!fits) {
-            setError(error, "integer " + json.dump() + " is out of range");
+            setError(error, "integer " + describe(json) + " is out of range");
             return false;
         }
         out = json.get<T>();

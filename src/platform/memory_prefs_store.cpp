@@ -6,6 +6,14 @@ bool MemoryPrefsStore::hasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
+PrefsStore::Kind MemoryPrefsStore::kindOf(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        return Kind::Absent;
+    }
+    return std::holds_alternative<int32_t>(it->second) ? Kind::Int : Kind::String;
+}
+
 int32_t MemoryPrefsStore::getInt(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) {

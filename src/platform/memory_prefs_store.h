@@ -12,6 +12,7 @@ namespace platform {
 class MemoryPrefsStore final : public PrefsStore {
 public:
     bool hasKey(std::string_view key) const override;
+    Kind kindOf(std::string_view key) const override;
     int32_t getInt(std::string_view key) const override;
     std::string getString(std::string_view key) const override;
     bool setInt(std::string_view key, int32_t value) override;

@@ -11,9 +11,13 @@ namespace platform {
 /// either kind; setting it replaces the old value whatever its kind. All calls on the main thread.
 class PrefsStore {
 public:
+    enum class Kind { Absent, Int, String };
+
     virtual ~PrefsStore() = default;
 
     virtual bool hasKey(std::string_view key) const = 0;
+    /// Which kind of value `key` holds, so that a reader can tell a stored text from an integer.
+    virtual Kind kindOf(std::string_view key) const = 0;
     /// The integer under `key`; 0 when the key is absent or holds a string.
     virtual int32_t getInt(std::string_view key) const = 0;
     /// The string under `key`; "" when the key is absent or holds an integer.

@@ -1,21 +1,30 @@
 #include "platform/sqlite_prefs_store.h"
 
 #include "engine/log.h"
+#include "engine/notice.h"
+#include "engine/text_quote.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-enum class OpenFault { None, Unusable, Busy };
+// What keeps a database from being used. Only NotOurs may cost the player anything: the file is set aside. Any
+// other failure (a full disk, the open-file limit, a file we may not read, a lock) passes; the file is left as it
+// is and the next start tries again.
+enum class OpenFault { None, NotOurs, Unavailable, Busy };
 
 struct Opened {
     sqlite3* db = nullptr;
@@ -30,13 +39,22 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// Only a damaged file says CORRUPT or NOTADB; everything else SQLite reports comes from around the file.
 OpenFault classify(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? OpenFault::Busy : OpenFault::Unusable;
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return OpenFault::NotOurs;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenFault::Busy;
+    default:
+        return OpenFault::Unavailable;
+    }
 }
 
-void fail(Opened& out, int rc, std::string reason) {
-    out.fault = classify(rc);
+void fail(Opened& out, OpenFault fault, std::string reason) {
+    out.fault = fault;
     out.reason = std::move(reason);
     sqlite3_finalize(out.upsert);
     out.upsert = nullptr;
@@ -44,8 +62,8 @@ void fail(Opened& out, int rc, std::string reason) {
     out.db = nullptr;
 }
 
-std::string message(sqlite3* db, int rc) {
-    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+void fail(Opened& out, int rc) {
+    fail(out, classify(rc), out.db ? sqlite3_errmsg(out.db) : sqlite3_errstr(rc));
 }
 
 // Runs `sql` and returns its first result column of the first row in `firstValue` (empty when none).
@@ -82,7 +100,7 @@ int loadValues(sqlite3* db, MemoryPrefsStore& values) {
         case SQLITE_INTEGER: {
             const sqlite3_int64 v = sqlite3_column_int64(s.stmt, 1);
             if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-                engine::log::warn("Preference \"" + key + "\" holds " + std::to_string(v) +
+                engine::log::warn("Preference " + engine::quoteText(key) + " holds " + std::to_string(v) +
                                   ", outside the 32-bit range; it is ignored");
                 continue;
             }
@@ -95,89 +113,179 @@ int loadValues(sqlite3* db, MemoryPrefsStore& values) {
             break;
         }
         default:
-            engine::log::warn("Preference \"" + key + "\" holds neither an integer nor a text; it is ignored");
+            engine::log::warn("Preference " + engine::quoteText(key) +
+                              " holds neither an integer nor a text; it is ignored");
             break;
         }
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool hasDatabaseHeader(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+enum class Header { Database, Empty, Other, Unreadable };
+
+// Reads the first bytes of `file` without following it anywhere SQLite would not: a FIFO or a device is never
+// opened (it could block or be endless).
+Header readHeader(const std::filesystem::path& file, std::string& reason) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        reason = std::strerror(errno);
+        return Header::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+        return Header::Unreadable;
+    }
+    if (st.st_size == 0) {
+        return Header::Empty; // SQLite's own empty database
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return Header::Unreadable;
+    }
     char header[16] = {};
-    in.read(header, sizeof header);
-    return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0;
+    ssize_t got = 0;
+    while (got < static_cast<ssize_t>(sizeof header)) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - static_cast<std::size_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            return Header::Unreadable;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    ::close(fd);
+    if (got == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0) {
+        return Header::Database;
+    }
+    reason = "file is not a database";
+    return Header::Other;
 }
 
-// Checks an existing file on a read-only connection and loads its values. A read-only connection neither
-// checkpoints nor deletes the WAL when it closes, so a file that fails here is moved aside with all its bytes.
-void validate(const std::filesystem::path& file, Opened& out) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (!ec && size == 0) {
-        return; // SQLite's own empty database
-    }
-    if (ec || !hasDatabaseHeader(file)) {
-        out.fault = OpenFault::Unusable;
-        out.reason = ec ? ec.message() : "file is not a database";
-        return;
-    }
-    int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READONLY, nullptr);
+// The table as this store creates it: key TEXT PRIMARY KEY NOT NULL, value with no declared type. Any other shape
+// would convert values silently ("42" to 42, key "007" to "7"), so it is not ours.
+bool hasOurShape(sqlite3* db, std::string& why, int& rc) {
+    Statement s;
+    rc =
+        sqlite3_prepare_v2(db, "SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid",
+                           -1, &s.stmt, nullptr);
     if (rc != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
-        return;
+        return false;
     }
-    sqlite3_busy_timeout(out.db, 1000);
+    std::string shape;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < 4; ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, i));
+            shape += text ? text : "";
+            shape += i < 3 ? " " : "; ";
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        return false;
+    }
+    rc = SQLITE_OK;
+    if (shape != "key TEXT 1 1; value  0 0; ") {
+        why = "its prefs table has other columns, types or keys";
+        return false;
+    }
+    std::string triggers;
+    if ((rc = runPragma(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'prefs'",
+                        &triggers)) != SQLITE_OK) {
+        return false;
+    }
+    if (triggers != "0") {
+        why = "its prefs table has triggers";
+        return false;
+    }
+    return true;
+}
+
+// Checks an existing database on the connection that will keep it, and loads its values. The connection may
+// write, so SQLite can roll back a transaction that a killed process left in a -journal; it is told not to
+// checkpoint when it closes, so a file that fails here is set aside with its WAL unmerged.
+void validate(Opened& out) {
+    sqlite3_db_config(out.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::string check;
-    if ((rc = runPragma(out.db, "PRAGMA quick_check", &check)) != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
+    int rc = runPragma(out.db, "PRAGMA integrity_check(1)", &check);
+    if (rc != SQLITE_OK) {
+        fail(out, rc);
         return;
     }
     if (check != "ok") {
-        fail(out, SQLITE_CORRUPT, "integrity check: " + check);
+        fail(out, OpenFault::NotOurs, "integrity check: " + check.substr(0, 200));
         return;
     }
-    std::string tables;
     std::string ours;
-    if ((rc = runPragma(out.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", &tables)) != SQLITE_OK ||
-        (rc = runPragma(out.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &ours)) !=
-            SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
+    std::string others;
+    if ((rc = runPragma(out.db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &ours)) !=
+            SQLITE_OK ||
+        (rc = runPragma(out.db, "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite!_%' ESCAPE '!'",
+                        &others)) != SQLITE_OK) {
+        fail(out, rc);
         return;
     }
-    if (ours == "1") {
-        if ((rc = loadValues(out.db, out.values)) != SQLITE_OK) {
-            fail(out, rc, message(out.db, rc));
-            return;
+    if (ours != "1") {
+        if (others != "0") {
+            fail(out, OpenFault::NotOurs, "a database of something else, without a prefs table");
         }
-    } else if (tables != "0") {
-        fail(out, SQLITE_NOTADB, "a database of something else, without a prefs table");
+        return; // a database without tables: the table is made below
+    }
+    std::string why;
+    if (!hasOurShape(out.db, why, rc)) {
+        if (rc != SQLITE_OK) {
+            fail(out, rc);
+        } else {
+            fail(out, OpenFault::NotOurs, why);
+        }
         return;
     }
-    sqlite3_close_v2(out.db);
-    out.db = nullptr;
+    if ((rc = loadValues(out.db, out.values)) != SQLITE_OK) {
+        fail(out, rc);
+        return;
+    }
+    sqlite3_db_config(out.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
 Opened tryOpen(const std::filesystem::path& file) {
     Opened out;
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-        validate(file, out);
-        if (out.fault != OpenFault::None) {
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    if (existed) {
+        switch (readHeader(file, out.reason)) {
+        case Header::Other:
+            out.fault = OpenFault::NotOurs;
             return out;
+        case Header::Unreadable:
+            out.fault = OpenFault::Unavailable;
+            return out;
+        case Header::Database:
+        case Header::Empty:
+            break;
         }
     }
     int rc = sqlite3_open_v2(file.c_str(), &out.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
+        fail(out, rc);
         return out;
     }
     sqlite3_extended_result_codes(out.db, 1);
     sqlite3_busy_timeout(out.db, 1000);
+    if (existed) {
+        validate(out);
+        if (out.fault != OpenFault::None) {
+            return out;
+        }
+    }
 
     std::string mode;
     if ((rc = runPragma(out.db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
+        fail(out, rc);
         return out;
     }
     if (mode != "wal") {
@@ -186,7 +294,13 @@ Opened tryOpen(const std::filesystem::path& file) {
     const char* setup = "PRAGMA synchronous=NORMAL;"
                         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
     if ((rc = sqlite3_exec(out.db, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
+        fail(out, rc);
+        return out;
+    }
+    // SQLite opens some files for reading only (one we may not write, one of a newer file format) and then
+    // refuses every set; better to know now than to lose every set of the run.
+    if (sqlite3_db_readonly(out.db, "main") == 1) {
+        fail(out, OpenFault::Unavailable, "the file can only be read (we may not write it, or its format is newer)");
         return out;
     }
     rc = sqlite3_prepare_v2(out.db,
@@ -194,7 +308,7 @@ Opened tryOpen(const std::filesystem::path& file) {
                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                             -1, &out.upsert, nullptr);
     if (rc != SQLITE_OK) {
-        fail(out, rc, message(out.db, rc));
+        fail(out, rc);
     }
     return out;
 }
@@ -227,7 +341,9 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
     std::error_code ec;
     const std::string base = ".corrupt-" + utcStamp();
     fs::path target = withSuffix(file, base);
-    for (int n = 2; fs::exists(target, ec) || fs::exists(withSuffix(target, "-wal"), ec); ++n) {
+    for (int n = 2; fs::exists(target, ec) || fs::exists(withSuffix(target, "-wal"), ec) ||
+                    fs::exists(withSuffix(target, "-journal"), ec);
+         ++n) {
         target = withSuffix(file, base + "-" + std::to_string(n));
     }
     fs::rename(file, target, ec);
@@ -235,8 +351,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
         engine::log::error("Preference store could not move " + file.string() + " aside: " + ec.message());
         return {};
     }
-    // A WAL left behind would be replayed into the new, empty database.
-    for (const char* companion : {"-wal", "-shm"}) {
+    // A WAL or journal left behind would be replayed into the new, empty database.
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
         const fs::path from = withSuffix(file, companion);
         if (fs::exists(from, ec)) {
             fs::rename(from, withSuffix(target, companion), ec);
@@ -259,7 +375,8 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& dataDir) {
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& dataDir,
+                                                         MemoryPrefsStore* readable) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -274,16 +391,20 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
                            ")");
         return nullptr;
     }
-    if (opened.fault == OpenFault::Unusable) {
-        if (!fs::exists(fs::symlink_status(file, ec))) {
-            engine::log::error("Preference store cannot create " + file.string() + ": " + opened.reason);
-            return nullptr;
+    if (opened.fault == OpenFault::Unavailable) {
+        engine::log::error("Preference store cannot open " + file.string() + " (" + opened.reason +
+                           "); the file is left as it is");
+        if (readable) {
+            *readable = std::move(opened.values);
         }
+        return nullptr;
+    }
+    if (opened.fault == OpenFault::NotOurs) {
         const fs::path moved = moveAside(file);
         if (moved.empty()) {
             return nullptr;
         }
-        engine::log::warn("Preference store " + file.string() + " is unreadable or corrupt (" + opened.reason +
+        engine::log::warn("Preference store " + file.string() + " is not a sound save (" + opened.reason +
                           "); moved it to " + moved.filename().string() + " and started with an empty store");
         opened = tryOpen(file);
         if (opened.fault != OpenFault::None) {
@@ -296,15 +417,20 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
 }
 
 std::unique_ptr<PrefsStore> SqlitePrefsStore::openOrInMemory(const std::filesystem::path& dataDir) {
-    if (auto store = open(dataDir)) {
+    MemoryPrefsStore readable;
+    if (auto store = open(dataDir, &readable)) {
         return store;
     }
-    engine::log::error("Preferences of this run are kept in memory only and will not be saved");
-    return std::make_unique<MemoryPrefsStore>();
+    engine::notice::show("Progress cannot be saved in this run (the reason is in the log)");
+    return std::make_unique<MemoryPrefsStore>(std::move(readable));
 }
 
 bool SqlitePrefsStore::hasKey(std::string_view key) const {
     return values_.hasKey(key);
+}
+
+PrefsStore::Kind SqlitePrefsStore::kindOf(std::string_view key) const {
+    return values_.kindOf(key);
 }
 
 int32_t SqlitePrefsStore::getInt(std::string_view key) const {
@@ -340,7 +466,7 @@ bool SqlitePrefsStore::checkWrite(int rc, std::string_view key) {
     }
     const bool saved = rc == SQLITE_DONE;
     if (!saved) {
-        engine::log::error("Preference \"" + std::string(key) + "\" could not be saved: " + sqlite3_errmsg(db_));
+        engine::log::error("Preference " + engine::quoteText(key) + " could not be saved: " + sqlite3_errmsg(db_));
     }
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);

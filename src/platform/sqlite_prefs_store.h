@@ -18,13 +18,18 @@ class SqlitePrefsStore final : public PrefsStore {
 public:
     static constexpr const char* kFileName = "save.db";
 
-    /// Opens DATA_DIR/save.db, creating the folder and the database when missing. A file that is not a sound
-    /// database, or that SQLite cannot open, is moved aside to save.db.corrupt-<UTC time> (with its -wal and
-    /// -shm files) with a log line, and an empty database takes its place. Returns nullptr, with a log line,
-    /// only when no database can be opened there at all (also when another process holds it locked).
-    static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& dataDir);
+    /// Opens DATA_DIR/save.db, creating the folder and the database when missing. Only a file that is positively
+    /// not a save of ours (no SQLite header, a failed integrity check, a schema other than ours) is moved aside to
+    /// save.db.corrupt-<UTC time> (with its -wal, -shm and -journal files) with a log line, and an empty database
+    /// takes its place. A transaction that a killed process left in a -journal is rolled back. Any other failure
+    /// (a full disk, no file descriptors left, a file we may not read, a lock held by another process) leaves the
+    /// file untouched and returns nullptr with a log line; so does a file SQLite can only read. `readable`, when
+    /// given, then receives the values that could be read.
+    static std::unique_ptr<SqlitePrefsStore> open(const std::filesystem::path& dataDir,
+                                                  MemoryPrefsStore* readable = nullptr);
 
-    /// As open, but never fails: falls back to an in-memory store (and says so in the log) so the game runs.
+    /// As open, but never fails: falls back to an in-memory store for this run, holding what could be read, and
+    /// tells the player once (log and screen), so the game runs and the next start finds the file as it was.
     static std::unique_ptr<PrefsStore> openOrInMemory(const std::filesystem::path& dataDir);
 
     ~SqlitePrefsStore() override;
@@ -32,6 +37,7 @@ public:
     SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
 
     bool hasKey(std::string_view key) const override;
+    Kind kindOf(std::string_view key) const override;
     int32_t getInt(std::string_view key) const override;
     std::string getString(std::string_view key) const override;
     bool setInt(std::string_view key, int32_t value) override;

@@ -22,7 +22,8 @@ public:
 
     /// Replaces `list` with the set of integers in `storedText` (the text stored under `key`), duplicates collapsed
     /// and 0 always included. An empty text is an absent key: nothing changes. A text that is not a JSON array of
-    /// 32-bit integers leaves `list` as it is, with one log line. Returns whether `list` was replaced.
+    /// non-negative 32-bit integers, or longer than 16 KB, leaves `list` as it is, with one log line. Returns
+    /// whether `list` was replaced.
     static bool readAllowedList(std::vector<int32_t>& list, std::string_view storedText, std::string_view key);
 };
 

@@ -13,9 +13,15 @@ class JsonHelper {
 public:
     JsonHelper() = delete;
 
-    /// Compact JSON text of `value`: the array 0, 2, 1 becomes exactly [0,2,1].
+    /// Compact JSON text of `value`: the array 0, 2, 1 becomes exactly [0,2,1]. A value holding text that is not
+    /// UTF-8 is refused: "" (which reads back as an absent key) and one log line.
     template <class T> static std::string SerializeObject(const T& value) {
-        return platform::JsonSerializer::write(value);
+        std::string error;
+        std::string text = platform::JsonSerializer::write(value, &error);
+        if (text.empty()) {
+            logRefused(error);
+        }
+        return text;
     }
 
     /// The value that `value` describes; reading into a set collapses duplicates. A text that does not describe a
@@ -31,6 +37,7 @@ public:
 
 private:
     static void logRejected(std::string_view text, std::string_view reason);
+    static void logRefused(std::string_view reason);
 };
 
 } // namespace game

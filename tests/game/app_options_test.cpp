@@ -1,6 +1,11 @@
 #include "app/options.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace app {
 
@@ -79,6 +84,76 @@ TEST(Options, BadLinesGiveOneLineNamingTheOption) {
         EXPECT_NE(r.error.find(c.names), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(Options, OutsideTextInAnErrorIsOneShortEscapedLine) {
+    const std::string cases[] = {
+        "two\nlines",         "\x1b]2;title\x07\x1b[31mred", std::string(120 * 1024, 'x'), std::string("nul\0byte", 8),
+        "\xff\xfe not UTF-8",
+    };
+    for (const std::string& value : cases) {
+        SCOPED_TRACE(value.substr(0, 20));
+        for (const auto& args : {std::vector<std::string>{"--frames", value}, std::vector<std::string>{value},
+                                 std::vector<std::string>{"--frames=" + value}}) {
+            ParseResult r = parseOptions(args);
+            ASSERT_FALSE(r.error.empty());
+            EXPECT_LT(r.error.size(), 300u);
+            for (char c : r.error) {
+                const auto byte = static_cast<unsigned char>(c);
+                EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte < 0x80) << "byte " << int(byte) << " in the message";
+            }
+        }
+    }
+}
+
+// Sets or removes an environment variable while it lives.
+class EnvVar {
+public:
+    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+    ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Options, DefaultDataFolderIsAlwaysAnAbsolutePath) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg, home;
+        const char* expected; // empty: any absolute path
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME", "/data/xdg", "/home/p", "/data/xdg/flagfall"},
+        {"relative XDG_DATA_HOME is ignored", "rel/xdg", "/home/p", "/home/p/.local/share/flagfall"},
+        {"empty XDG_DATA_HOME", "", "/home/p", "/home/p/.local/share/flagfall"},
+        {"relative HOME is ignored", std::nullopt, "rel", ""},
+        {"no HOME", std::nullopt, std::nullopt, ""},
+    };
+    // Without a current folder a relative fallback could not even be resolved.
+    const fs::path gone = fs::temp_directory_path() / ("flagfall-gone-" + std::to_string(::getpid()));
+    const fs::path back = fs::current_path();
+    fs::create_directory(gone);
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    fs::remove(gone);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
+        EnvVar home("HOME", c.home);
+        fs::path dir;
+        EXPECT_NO_THROW(dir = defaultDataDir());
+        EXPECT_TRUE(dir.is_absolute()) << dir;
+        if (*c.expected) {
+            EXPECT_EQ(dir, c.expected);
+        }
+    }
+    ASSERT_EQ(::chdir(back.c_str()), 0);
 }
 
 } // namespace app

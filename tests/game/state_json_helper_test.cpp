@@ -19,6 +19,12 @@ TEST(JsonHelper, WritesStoredArraysExactly) {
     EXPECT_EQ(JsonHelper::SerializeObject(std::vector<int32_t>{0, 2, 1}), "[0,2,1]");
 }
 
+TEST(JsonHelper, TextThatIsNotUtf8IsRefusedWithOneLogLine) {
+    LogCapture log;
+    EXPECT_EQ(JsonHelper::SerializeObject(std::vector<std::string>{"\xff"}), "");
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
 TEST(JsonHelper, ReadsASetCollapsingDuplicates) {
     LogCapture log;
     EXPECT_EQ(JsonHelper::DeserializeObject<std::set<int32_t>>("[0,2,2,1]"), (std::set<int32_t>{0, 1, 2}));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
@@ -388,6 +389,35 @@ TEST_F(DamagedMapAsset, IsRefusedWithAReason) {
         EXPECT_FALSE(map.has_value());
         EXPECT_NE(error.find(path_), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST_F(DamagedMapAsset, BytesFromTheFileReachTheReasonEscaped) {
+    const std::size_t regions = firstRegionCountOffset();
+    std::uint16_t nameLength;
+    std::memcpy(&nameLength, original_.data() + 24, 2);
+    const std::size_t name = 26;
+    const std::size_t iso = name + nameLength + 2;
+    const std::pair<const char*, std::function<void(std::vector<char>&)>> cases[] = {
+        {"control bytes in a country code", [&](auto& b) { std::memcpy(&b[iso], "\0\n", 2); }},
+        {"control bytes in a country name that fails later",
+         [&](auto& b) {
+             std::memcpy(&b[name], "\0\n\x1b[2J", std::min<std::size_t>(nameLength, 6));
+             writeU32(b, regions, 0);
+         }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<char> bytes = original_;
+        change(bytes);
+        reseal(bytes);
+        write(bytes);
+        std::string error;
+        EXPECT_FALSE(loadMapAsset(path_, error).has_value());
+        EXPECT_NE(error.find("\\x00\\n"), std::string::npos) << error;
+        for (char c : error) {
+            EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a control byte in the reason";
+        }
     }
 }
 

@@ -60,5 +60,45 @@ TEST(JsonSerializer, UnsignedTargetsRejectNegatives) {
     EXPECT_EQ(JsonSerializer::read<std::vector<uint8_t>>("[-1]"), std::nullopt);
 }
 
+TEST(JsonSerializer, HostileTextsAreRefusedWithAShortReason) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"90,000 nested arrays", std::string(90000, '[') + std::string(90000, ']')},
+        {"90,000 unclosed arrays", std::string(90000, '[')},
+        {"deep objects",
+         [] {
+             std::string t;
+             for (int i = 0; i < 50000; ++i) {
+                 t += "{\"a\":";
+             }
+             return t + "1" + std::string(50000, '}');
+         }()},
+        {"deep array inside the list", "[0," + std::string(20000, '[') + std::string(20000, ']') + "]"},
+        {"a 1 MB string element", "[0,\"" + std::string(1 << 20, 'a') + "\"]"},
+        {"a 1 MB number", "[" + std::string(1 << 20, '9') + "]"},
+        {"invalid UTF-8 in a string", "[\"\xff\xfe\"]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(JsonSerializer::read<std::set<int32_t>>(c.text, &error), std::nullopt);
+        EXPECT_FALSE(error.empty());
+        EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    // Nesting a little deeper than any stored value is still read.
+    EXPECT_EQ(JsonSerializer::read<std::vector<std::vector<int>>>("[[1],[2,3]]"),
+              (std::vector<std::vector<int>>{{1}, {2, 3}}));
+}
+
+TEST(JsonSerializer, WritingInvalidUtf8IsRefused) {
+    std::string error;
+    EXPECT_EQ(JsonSerializer::write(std::vector<std::string>{"ok", "\xff\xc0"}, &error), "");
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(JsonSerializer::write(std::vector<std::string>{"\xc3\xa9t\xc3\xa9"}), "[\"\xc3\xa9t\xc3\xa9\"]");
+}
+
 } // namespace
 } // namespace platform

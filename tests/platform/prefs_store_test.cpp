@@ -1,16 +1,20 @@
 #include "engine/log.h"
+#include "engine/notice.h"
 #include "fixtures/log_capture.h"
 #include "platform/memory_prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -213,6 +217,23 @@ std::string truncatedDatabase(const fs::path& dir) {
     return bytes.substr(0, 4096 + 100); // the first page and a little of the next
 }
 
+// A sound-looking file whose keys are out of order: a quick check passes it, but an upsert then misses the stored
+// row, and the next start reads the old value back.
+std::string keysOutOfOrder(const fs::path& dir) {
+    {
+        auto store = SqlitePrefsStore::open(dir);
+        store->setInt("currentLevel", 7);
+        store->setInt("countryIndex", 2);
+        store->setInt("currentEnemyIndex", 3);
+    }
+    std::string bytes = readBytes(dir / "save.db");
+    for (const char* name : {"save.db", "save.db-wal", "save.db-shm"}) {
+        fs::remove(dir / name);
+    }
+    const auto at = bytes.find("currentEnemyIndex");
+    return at == std::string::npos ? bytes : bytes.replace(at, 17, "selectedWeapondex");
+}
+
 TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
     struct Case {
         const char* name;
@@ -223,6 +244,7 @@ TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
         {"garbage of a page", [](const fs::path&) { return std::string(8192, '\x5a'); }},
         {"sqlite file of another program", validDatabaseWithForeignTable},
         {"truncated database", truncatedDatabase},
+        {"keys out of order", keysOutOfOrder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +324,165 @@ TEST(SqlitePrefsStore, OutOfRangeIntegerInFileIsIgnoredWithLogLine) {
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->hasKey("currentLevel"));
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// A save.db holding two values, closed cleanly.
+void writeSave(const fs::path& dir) {
+    auto store = SqlitePrefsStore::open(dir);
+    ASSERT_TRUE(store);
+    store->setInt("currentLevel", 7);
+    store->setString("allowedWeapons", "[0,2]");
+}
+
+// Lowers a resource limit while it lives.
+class Limit {
+public:
+    Limit(int resource, rlim_t value) : resource_(resource) {
+        getrlimit(resource_, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = value;
+        setrlimit(resource_, &lowered);
+    }
+    ~Limit() { setrlimit(resource_, &old_); }
+
+private:
+    int resource_;
+    rlimit old_{};
+};
+
+// The lowest file descriptor number not in use: a limit at it lets no further file open.
+rlim_t nextDescriptor() {
+    const int fd = ::dup(0);
+    ::close(fd);
+    return static_cast<rlim_t>(fd);
+}
+
+TEST(SqlitePrefsStore, PassingErrorsKeepTheSaveAndRunInMemory) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>(const fs::path& dir)> arrange; // the returned handle undoes it
+        bool readable = false;                                             // this run still shows the values
+    };
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the file-size limit fails with EFBIG instead of killing us
+    const Case cases[] = {
+        {"disk full (no byte may be written)",
+         [](const fs::path&) { return std::make_shared<Limit>(RLIMIT_FSIZE, 0); }},
+        {"open-file limit reached",
+         [](const fs::path&) { return std::make_shared<Limit>(RLIMIT_NOFILE, nextDescriptor()); }},
+        {"file the player may not read",
+         [](const fs::path& dir) -> std::shared_ptr<void> {
+             fs::permissions(dir / "save.db", fs::perms::none);
+             const fs::path file = dir / "save.db";
+             return std::shared_ptr<void>(
+                 nullptr, [file](void*) { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name).starts_with("file the player") && ::geteuid() == 0) {
+            continue; // root reads every file
+        }
+        TempDir dir;
+        writeSave(dir.path());
+        const std::string before = readBytes(dir.path() / "save.db");
+        LogCapture log;
+        engine::notice::clear();
+        std::unique_ptr<PrefsStore> store;
+        {
+            auto undo = c.arrange(dir.path());
+            store = SqlitePrefsStore::openOrInMemory(dir.path());
+        }
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(dynamic_cast<SqlitePrefsStore*>(store.get())) << "this run keeps its values in memory";
+        EXPECT_EQ(store->getInt("currentLevel"), c.readable ? 7 : 0);
+        EXPECT_TRUE(store->setInt("currentLevel", 1));
+        EXPECT_TRUE(corruptCopies(dir.path()).empty()) << "nothing was moved aside";
+        EXPECT_TRUE(readBytes(dir.path() / "save.db") == before) << "the save is untouched";
+        EXPECT_FALSE(log.lines.empty());
+        EXPECT_EQ(engine::notice::lines().size(), 1u) << "the player is told once";
+
+        store.reset();
+        auto later = SqlitePrefsStore::open(dir.path());
+        ASSERT_TRUE(later) << "the next start finds the save";
+        EXPECT_EQ(later->getInt("currentLevel"), 7);
+        EXPECT_EQ(later->getString("allowedWeapons"), "[0,2]");
+    }
+}
+
+TEST(SqlitePrefsStore, LeftoverRollbackJournalIsRolledBackNotMovedAside) {
+    TempDir dir;
+    const fs::path file = dir.path() / "save.db";
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=DELETE;"
+                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                     "INSERT INTO prefs VALUES ('currentLevel', 7);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A transaction too large for the page cache writes into the file before it commits; the process dies
+        // with the journal still holding the old pages.
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size=2; BEGIN;"
+                     "UPDATE prefs SET value = 99 WHERE key = 'currentLevel';"
+                     "INSERT INTO prefs WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                     "SELECT 'filler' || i, randomblob(2000) FROM n;",
+                     nullptr, nullptr, nullptr);
+        _exit(fs::exists(dir.path() / "save.db-journal") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no hot journal was left";
+
+    LogCapture log;
+    auto store = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(corruptCopies(dir.path()).empty());
+    EXPECT_EQ(store->getInt("currentLevel"), 7) << "the unfinished transaction is rolled back";
+    EXPECT_FALSE(store->hasKey("filler1"));
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(SqlitePrefsStore, ForeignTableShapeIsMovedAsideNotConverted) {
+    const char* shapes[] = {
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER) WITHOUT ROWID", // "42" would read as 42
+        "CREATE TABLE prefs (key INTEGER PRIMARY KEY NOT NULL, value)",                    // "007" as 7
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value REAL) WITHOUT ROWID",
+        "CREATE TABLE prefs (key TEXT, value)", // no key: one name, many values
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value, extra) WITHOUT ROWID",
+        "CREATE VIEW prefs AS SELECT 'currentLevel' AS key, 3 AS value",
+    };
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        TempDir dir;
+        const fs::path file = dir.path() / "save.db";
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, shape, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        const std::string before = readBytes(file);
+
+        LogCapture log;
+        auto store = SqlitePrefsStore::open(dir.path());
+        ASSERT_TRUE(store);
+        const auto moved = corruptCopies(dir.path());
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_TRUE(readBytes(moved[0]) == before) << "the old file is kept byte for byte";
+        EXPECT_EQ(log.lines.size(), 1u);
+        store->setString("allowedWeapons", "007");
+        store->setString("k", "42");
+        store.reset();
+        auto reopened = SqlitePrefsStore::open(dir.path());
+        EXPECT_EQ(reopened->getString("allowedWeapons"), "007");
+        EXPECT_EQ(reopened->getString("k"), "42");
+    }
 }
 
 TEST(Prefs, ProcessWideStoreIsReplaceable) {

@@ -1,0 +1,54 @@
+#include "state/stored_keys.h"
+
+#include "engine/log.h"
+#include "engine/text_quote.h"
+#include "state/game_settings.h"
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+
+namespace {
+
+void logUnusable(std::string_view key, const std::string& why) {
+    engine::log::warn("Stored \"" + std::string(key) + "\" " + why + "; it is not used");
+}
+
+} // namespace
+
+std::optional<int32_t> StoredKeys::readInt(const platform::PrefsStore& store, std::string_view key) {
+    using Kind = platform::PrefsStore::Kind;
+    const Kind kind = store.kindOf(key);
+    if (kind == Kind::Absent) {
+        return std::nullopt;
+    }
+    if (kind != Kind::Int) {
+        logUnusable(key, "holds the text " + engine::quoteText(store.getString(key), 40) + ", not an integer");
+        return std::nullopt;
+    }
+    const int32_t value = store.getInt(key);
+    const auto* range = std::find_if(std::begin(kStoredIntKeys), std::end(kStoredIntKeys),
+                                     [&](const StoredIntKey& k) { return k.name == key; });
+    if (range != std::end(kStoredIntKeys) && (value < range->min || value > range->max)) {
+        logUnusable(key, "holds " + std::to_string(value) + ", outside " + std::to_string(range->min) + ".." +
+                             std::to_string(range->max));
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool StoredKeys::readList(const platform::PrefsStore& store, std::string_view key, std::vector<int32_t>& list) {
+    using Kind = platform::PrefsStore::Kind;
+    const Kind kind = store.kindOf(key);
+    if (kind == Kind::Absent) {
+        return false;
+    }
+    if (kind != Kind::String) {
+        logUnusable(key, "holds the integer " + std::to_string(store.getInt(key)) + ", not a JSON array");
+        return false;
+    }
+    return GameSettings::readAllowedList(list, store.getString(key), key);
+}
+
+} // namespace game

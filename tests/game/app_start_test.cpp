@@ -1,0 +1,70 @@
+#include "app/app.h"
+#include "mapkit/world_map.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the whole program in this process, as main() would, and returns its exit code.
+int runProgram(std::vector<std::string> args) {
+    Application application(std::move(args));
+    if (application.start()) {
+        while (application.step()) {
+        }
+    }
+    return application.finish();
+}
+
+class AppStart : public ::testing::Test {
+protected:
+    // Each case runs in a fresh copy of this program, so that process-wide state (the map, the store, the log)
+    // starts anew.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    fs::path dataDir = fs::temp_directory_path() / ("flagfall-start-" + std::to_string(::getpid()));
+    void TearDown() override { fs::remove_all(dataDir); }
+};
+
+TEST_F(AppStart, MissingMapIsOneLineOnStderrAndAFailedHeadlessRun) {
+    EXPECT_EXIT(
+        {
+            mapkit::WorldMap::setSharedDataPath((dataDir / "no-such-map.ffmap").string());
+            std::exit(
+                runProgram({"--headless", "--scene", "WorldMap", "--frames", "3", "--data-dir", dataDir.string()}));
+        },
+        ::testing::ExitedWithCode(1), "flagfall: The world map could not be read \\([^\n]*no-such-map[^\n]*\n");
+}
+
+TEST_F(AppStart, NoCurrentFolderRunsWithoutSavingOrLog) {
+    EXPECT_EXIT(
+        {
+            const fs::path gone = dataDir / "gone";
+            fs::create_directories(gone);
+            if (::chdir(gone.c_str()) != 0) {
+                std::exit(9);
+            }
+            fs::remove(gone);
+            std::exit(runProgram({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", "relative"}));
+        },
+        ::testing::ExitedWithCode(0), "Progress cannot be saved");
+}
+
+TEST_F(AppStart, FifoInPlaceOfTheLogDoesNotBlockTheStart) {
+    fs::create_directories(dataDir);
+    ASSERT_EQ(::mkfifo((dataDir / "flagfall.log").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        std::exit(runProgram({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", dataDir.string()})),
+        ::testing::ExitedWithCode(0), "cannot write the log");
+    EXPECT_EQ(fs::status(dataDir / "flagfall.log").type(), fs::file_type::fifo) << "left as it is";
+}
+
+} // namespace
+} // namespace app
