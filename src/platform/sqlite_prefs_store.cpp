@@ -291,7 +291,9 @@ Opened tryOpen(const std::filesystem::path& file) {
     if (mode != "wal") {
         engine::log::warn("Preference store could not switch to WAL mode (journal mode \"" + mode + "\")");
     }
-    const char* setup = "PRAGMA synchronous=NORMAL;"
+    // FULL: a commit is on the disk before the call returns, so a phone that dies right after a win keeps the level
+    // (NORMAL survives a killed process but can roll back on power loss). A write costs about 0.17 ms instead of 0.02.
+    const char* setup = "PRAGMA synchronous=FULL;"
                         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
     if ((rc = sqlite3_exec(out.db, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) {
         fail(out, rc);
