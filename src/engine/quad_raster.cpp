@@ -36,6 +36,40 @@ TintedTexels tintTexels(const std::vector<std::uint32_t>& rgba, int width, int h
         const std::uint32_t b = mul255(mul255(tb, (texel >> 8) & 0xff), a);
         out.texels[i] = a << 24 | r << 16 | g << 8 | b;
     }
+    // Each halving averages 2 × 2 premultiplied texels (a lone last row or column is averaged with itself).
+    const std::vector<std::uint32_t>* from = &out.texels;
+    int w = out.width;
+    int h = out.height;
+    while (w > 1 || h > 1) {
+        TexelLevel level;
+        level.width = std::max(1, w / 2);
+        level.height = std::max(1, h / 2);
+        level.texels.resize(static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height));
+        for (int y = 0; y < level.height; ++y) {
+            for (int x = 0; x < level.width; ++x) {
+                const int x0 = std::min(2 * x, w - 1);
+                const int x1 = std::min(2 * x + 1, w - 1);
+                const int y0 = std::min(2 * y, h - 1);
+                const int y1 = std::min(2 * y + 1, h - 1);
+                const std::uint32_t four[] = {
+                    (*from)[static_cast<std::size_t>(y0) * w + x0], (*from)[static_cast<std::size_t>(y0) * w + x1],
+                    (*from)[static_cast<std::size_t>(y1) * w + x0], (*from)[static_cast<std::size_t>(y1) * w + x1]};
+                std::uint32_t mixed = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    std::uint32_t sum = 2; // rounds
+                    for (std::uint32_t p : four) {
+                        sum += (p >> shift) & 0xff;
+                    }
+                    mixed |= (sum / 4) << shift;
+                }
+                level.texels[static_cast<std::size_t>(y) * level.width + x] = mixed;
+            }
+        }
+        out.halvings.push_back(std::move(level));
+        from = &out.halvings.back().texels;
+        w = out.halvings.back().width;
+        h = out.halvings.back().height;
+    }
     return out;
 }
 
@@ -65,14 +99,26 @@ void rasterQuad(const RasterTarget& target, const Vec2 corners[4], Vec2 uvMin, V
     const float dsdy = -e3.x / det;
     const float dtdx = -e1.y / det;
     const float dtdy = e1.x / det;
-    // Texel coordinates follow s and t: u·width = (uvMin.x + s·du)·width, likewise v.
-    const float uScale = (uvMax.x - uvMin.x) * static_cast<float>(picture.width);
-    const float vScale = (uvMax.y - uvMin.y) * static_cast<float>(picture.height);
-    const float uBase = uvMin.x * static_cast<float>(picture.width);
-    const float vBase = uvMin.y * static_cast<float>(picture.height);
-    const std::int32_t maxU = picture.width - 1;
-    const std::int32_t maxV = picture.height - 1;
+    // The copy whose texels are about one pixel each along the quad's shorter-sampled side.
+    int width = picture.width;
+    int height = picture.height;
     const std::uint32_t* texels = picture.texels.data();
+    const float texelsPerPixel =
+        std::min(std::abs(uvMax.x - uvMin.x) * static_cast<float>(picture.width) / std::max(e1.length(), 1e-3f),
+                 std::abs(uvMax.y - uvMin.y) * static_cast<float>(picture.height) / std::max(e3.length(), 1e-3f));
+    for (std::size_t level = 0; level < picture.halvings.size() && texelsPerPixel >= static_cast<float>(2 << level);
+         ++level) {
+        width = picture.halvings[level].width;
+        height = picture.halvings[level].height;
+        texels = picture.halvings[level].texels.data();
+    }
+    // Texel coordinates follow s and t: u·width = (uvMin.x + s·du)·width, likewise v.
+    const float uScale = (uvMax.x - uvMin.x) * static_cast<float>(width);
+    const float vScale = (uvMax.y - uvMin.y) * static_cast<float>(height);
+    const float uBase = uvMin.x * static_cast<float>(width);
+    const float vBase = uvMin.y * static_cast<float>(height);
+    const std::int32_t maxU = width - 1;
+    const std::int32_t maxV = height - 1;
     const auto fixed = [](float v) { return static_cast<std::int32_t>(std::clamp(v, -32000.0f, 32000.0f) * kOne); };
     const auto stepS = static_cast<std::uint32_t>(fixed(dsdx));
     const auto stepT = static_cast<std::uint32_t>(fixed(dtdx));
@@ -131,7 +177,7 @@ void rasterQuad(const RasterTarget& target, const Vec2 corners[4], Vec2 uvMin, V
             }
             const std::int32_t tx = std::clamp(static_cast<std::int32_t>(u) >> 16, 0, maxU);
             const std::int32_t ty = std::clamp(static_cast<std::int32_t>(v) >> 16, 0, maxV);
-            const std::uint32_t p = texels[static_cast<std::ptrdiff_t>(ty) * picture.width + tx];
+            const std::uint32_t p = texels[static_cast<std::ptrdiff_t>(ty) * width + tx];
             const std::uint32_t a = p >> 24;
             if (a == 0) {
                 continue;

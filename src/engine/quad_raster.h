@@ -17,13 +17,23 @@ struct RasterTarget {
     int bottom = 0;
 };
 
-/// A picture ready for rasterQuad: each texel already multiplied by a tint and premultiplied by its alpha, as
-/// 0xAARRGGBB. Made once per picture and tint.
+/// One size of a prepared picture.
+struct TexelLevel {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> texels; ///< 0xAARRGGBB, premultiplied
+};
+
+/// A picture ready for rasterQuad: each texel already multiplied by a tint and premultiplied by its alpha, at its
+/// own size and at every halving down to one texel, so that a quad far smaller than the picture reads a copy about
+/// its own size (the texels it needs then sit in a few cache lines, and it does not shimmer). Made once per picture
+/// and tint.
 struct TintedTexels {
     std::uint32_t tint = 0; ///< 0xRRGGBBAA
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> texels;
+    std::vector<std::uint32_t> texels; ///< the full size
+    std::vector<TexelLevel> halvings;  ///< [0] is half the size, and so on
 };
 
 /// `rgba` (0xRRGGBBAA, width × height) times `tint`, premultiplied; a single texel of the tint when `rgba` is empty.
