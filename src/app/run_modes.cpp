@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "platform/analytics.h"
+#include "platform/config.h"
 #include "platform/prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 #include "state/game_instance.h"
@@ -25,6 +26,7 @@ std::filesystem::path runDataFolder(const Options& options) {
 
 bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     engine::setDataFolder(dataDir);
+    platform::setConfig(platform::Config::load(dataDir / platform::Config::kFileName));
     engine::Time::realtimeSinceStartup(); // starts the wall clock that the test run's closing line reports
     const std::filesystem::path database = dataDir / platform::SqlitePrefsStore::kFileName;
     if (options.events) {
