@@ -2,6 +2,7 @@
 
 #include "app/battle_templates.h"
 #include "app/campaign_scene.h"
+#include "app/owner_log.h"
 #include "controllers/main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -36,6 +37,7 @@ void buildMainScene() {
     controller.makeCountryDecorator = [](mapkit::WorldMap* worldMap, const mapkit::Country* country) {
         return std::make_shared<game::CountryDecorator>(worldMap, country);
     };
+    scene.create("OwnerLog").addComponent<OwnerLog>();
 }
 
 void registerWorldBattleScenes() {
