@@ -109,6 +109,23 @@ GameObject& addCountryPanel(GameObject& parent, const std::string& name, const s
     return panel;
 }
 
+/// The screen's title names the level the campaign screen restored.
+class LevelTitle : public engine::Component {
+public:
+    void update() override {
+        const int level = game::GameInstance::getInstance().currentLevel;
+        if (level != shown_) {
+            shown_ = level;
+            if (auto* text = gameObject().getComponent<engine::Text>()) {
+                text->text = "Campaign \u00B7 Level " + std::to_string(level + 1);
+            }
+        }
+    }
+
+private:
+    int shown_ = -1;
+};
+
 void buildAds() {
     GameObject& ads = engine::Scene::current().create("Ads");
     ads.tag = "Ads";
@@ -220,10 +237,10 @@ void buildChooseCountryScene() {
     auto& top = topBar.addComponent<engine::TextureImage>();
     top.rect = UiRect{{0, 0}, {1, 0}, {0, 0}, {0, 76}};
     top.color = kBarColor;
-    addText(child(topBar, "Title"),
-            "Campaign \u00B7 Level " + std::to_string(game::GameInstance::getInstance().currentLevel + 1), 32,
-            UiRect{{0, 0}, {0.6f, 1}, {24, 0}, {0, 0}}, engine::layer::kUi + 5, engine::TextAlign::Left)
+    GameObject& title = child(topBar, "Title");
+    addText(title, "", 32, UiRect{{0, 0}, {0.6f, 1}, {24, 0}, {0, 0}}, engine::layer::kUi + 5, engine::TextAlign::Left)
         .fontStyle = engine::FontStyle::Bold;
+    title.addComponent<LevelTitle>();
 
     GameObject& bottom = scene.create("BottomBar");
     auto& bar = bottom.addComponent<engine::TextureImage>();

@@ -64,9 +64,14 @@ TEST_F(Campaign, InterstitialsAreAskedForOnTheSecondAndFourthVisitOnly) {
     // Nothing ever loads, so every request is a recorded miss.
     platform::setAds(std::make_unique<platform::AdNetwork>(platform::AdSettings{.failLoad = true}));
     const int expected[] = {0, 1, 1, 2};
+    engine::ObjectId kept;
     for (int visit = 0; visit < 4; ++visit) {
         SCOPED_TRACE(visit + 1);
         enter();
+        if (visit == 0) {
+            kept = engine_.scene().findWithTag("Ads")->id();
+        }
+        EXPECT_EQ(engine_.scene().findWithTag("Ads")->id(), kept) << "the first Ads object is the one kept";
         EXPECT_EQ(events("Interstitial Ad Not Loaded"), expected[visit]);
     }
     EXPECT_EQ(engine_.scene().findAllWithTag("Ads").size(), 1u) << "the Ads object is kept, its copies leave";
