@@ -12,7 +12,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "real-window test FAILED: $*"; echo "--- log"; tail -30 "$work/data/flagfall.log" 2>/dev/null; exit 1; }
+fail() {
+    echo "real-window test FAILED: $*"
+    echo "--- log"; tail -30 "$work/data/flagfall.log" 2>/dev/null
+    echo "--- output"; tail -30 "$work/out.txt" 2>/dev/null
+    exit 1
+}
 
 for tool in Xvfb xdotool openbox; do
     command -v "$tool" >/dev/null || { echo "real-window test skipped: $tool is not installed"; exit 77; }
@@ -32,6 +37,10 @@ done
 export DISPLAY=$display
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# Under the sanitizers, the system libraries of a real window (D-Bus, the X11 libraries SDL opens and closes itself)
+# leave allocations at exit that are reported from already unloaded modules, so no suppression can name them. The
+# game's own code is leak-checked by every other test; this one checks real input.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
