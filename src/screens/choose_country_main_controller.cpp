@@ -12,6 +12,7 @@
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "state/game_instance.h"
+#include "state/stored_keys.h"
 
 #include <cctype>
 #include <cstdio>
@@ -70,16 +71,17 @@ void ChooseCountryMainController::awake() {
         }
         startGame(); // the battle starts after this frame; the steps below still choose its countries
     }
-    if (store.hasKey("currentLevel")) {
-        gameInstance->currentLevel = store.getInt("currentLevel");
+    // A stored value of another kind or out of its range is logged by the reader and left unused.
+    if (const auto level = StoredKeys::readInt(store, "currentLevel")) {
+        gameInstance->currentLevel = *level;
     }
     if (gameInstance->currentLevel < 0 || gameInstance->currentLevel >= levels) {
         engine::log::warn("Stored \"currentLevel\" " + std::to_string(gameInstance->currentLevel) +
                           " is not a campaign level; playing level 0");
         gameInstance->currentLevel = 0;
     }
-    if (store.hasKey("currentEnemyIndex")) {
-        currentEnemyIndex = store.getInt("currentEnemyIndex");
+    if (const auto enemy = StoredKeys::readInt(store, "currentEnemyIndex")) {
+        currentEnemyIndex = *enemy;
     }
     if (currentEnemyIndex >= static_cast<int32_t>(allCountries.size()) || currentEnemyIndex < 0) {
         currentEnemyIndex = 0;
@@ -100,7 +102,7 @@ void ChooseCountryMainController::awake() {
     ++gameInstance->amountOfPlayedGames;
     gameInstance->currentEnemyIndex = currentEnemyIndex;
 
-    setOwnCountry(store.hasKey("countryIndex") ? store.getInt("countryIndex") : 0);
+    setOwnCountry(StoredKeys::readInt(store, "countryIndex").value_or(0));
     chooseEnemyCountry();
     setNextEnemyCountry();
     colorMap();

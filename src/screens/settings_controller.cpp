@@ -8,6 +8,7 @@
 #include "platform/prefs_store.h"
 #include "state/game_instance.h"
 #include "state/json_helper.h"
+#include "state/stored_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -73,16 +74,16 @@ void SettingsController::awake() {
     }
     GameSettings& settings = gameInstance->gameSettings;
     platform::PrefsStore& store = platform::prefs();
-    GameSettings::readAllowedList(settings.allowedDifficulties, store.getString("allowedDifficulties"),
-                                  "allowedDifficulties");
-    if (store.hasKey("enemyDifficultyLevel")) {
-        settings.enemyDifficultyLevel = store.getInt("enemyDifficultyLevel");
+    // Stored values that cannot be used are logged by the reader and leave the settings as they are.
+    StoredKeys::readList(store, "allowedDifficulties", settings.allowedDifficulties);
+    if (const auto level = StoredKeys::readInt(store, "enemyDifficultyLevel")) {
+        settings.enemyDifficultyLevel = *level;
         // The battle reads only the parameters, so a restored level brings its own.
         applyDifficultyParameters(settings.enemyDifficultyLevel);
     }
-    GameSettings::readAllowedList(settings.allowedWeapons, store.getString("allowedWeapons"), "allowedWeapons");
-    if (store.hasKey("selectedWeapon")) {
-        settings.selectedWeapon = store.getInt("selectedWeapon");
+    StoredKeys::readList(store, "allowedWeapons", settings.allowedWeapons);
+    if (const auto weapon = StoredKeys::readInt(store, "selectedWeapon")) {
+        settings.selectedWeapon = *weapon;
     }
     drawLockedDifficulties();
     highlightSelectedDifficulty();

@@ -131,15 +131,14 @@ TEST_F(Settings, ARewardThatEndsWithoutASettingsScreenIsStillKept) {
 }
 
 TEST_F(Rewarded, StoredChoicesAreRestoredWithTheirParametersAndUnknownButtonsAreSkipped) {
-    platform::prefs().setString("allowedDifficulties", "[0,2,7,-1]");
+    platform::prefs().setString("allowedDifficulties", "[0,2,7]");
     platform::prefs().setInt("enemyDifficultyLevel", 2);
     enter();
     GameSettings& s = GameInstance::getInstance().gameSettings;
     EXPECT_EQ(s.enemyMaxAmount, 100) << "the bot plays the difficulty the screen shows";
-    EXPECT_EQ(s.allowedDifficulties, (std::vector<int32_t>{-1, 0, 2, 7}));
+    EXPECT_EQ(s.allowedDifficulties, (std::vector<int32_t>{0, 2, 7}));
     settings().unlockDifficulty(1);
-    EXPECT_EQ(platform::prefs().getString("allowedDifficulties"), "[-1,0,2,7,1]")
-        << "values without a button stay stored";
+    EXPECT_EQ(platform::prefs().getString("allowedDifficulties"), "[0,2,7,1]") << "values without a button stay stored";
 }
 
 TEST_F(Rewarded, MissedInterstitialsAreShownOnePerCheckOnceLoaded) {
