@@ -11,6 +11,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
+#include "engine/ui.h"
 #include "platform/prefs_store.h"
 
 #include <SDL.h>
@@ -195,7 +196,7 @@ EMSCRIPTEN_KEEPALIVE void flagfall_hidden(int hidden) {
 
 /// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the scene, the pixel ratio, and
 /// the projectiles in flight, every base with its owner, units and position in CSS pixels, and the transfers under
-/// way (source and target base names, the sender, units in flight and still to leave).
+/// way (source and target base names, the sender, units in flight and still to leave), and the active buttons.
 EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
     nlohmann::json state = {{"frames", gFrames}, {"stepMs", gStepMs}, {"pixelRatio", gPixelRatio}};
     if (gApp && gApp->engine()) {
@@ -228,6 +229,16 @@ EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
         }
         state["transfers"] = std::move(transfers);
         state["projectiles"] = engine.scene().componentsOfType<game::Bullet>().size();
+        // The screen's active buttons by object name, at their centres, so a test can tap "StartGame".
+        nlohmann::json controls = nlohmann::json::object();
+        for (engine::UiElement* element : engine.scene().uiElements()) {
+            auto* button = dynamic_cast<engine::Button*>(element);
+            if (button && button->activeAndEnabled()) {
+                const auto c = button->screenRect(camera.viewportWidth(), camera.viewportHeight()).center();
+                controls[button->gameObject().name] = {{"x", c.x / gPixelRatio}, {"y", c.y / gPixelRatio}};
+            }
+        }
+        state["controls"] = std::move(controls);
     }
     scratch() = state.dump();
     return scratch().c_str();

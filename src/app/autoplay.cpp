@@ -8,6 +8,8 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/ui.h"
+#include "platform/ads.h"
 #include "state/game_instance.h"
 
 #include <cinttypes>
@@ -28,6 +30,11 @@ double battleSeconds(std::uint64_t startTick) {
 } // namespace
 
 void Autoplay::update() {
+    if (engine::SceneManager::activeScene() == "ChooseCountry") {
+        pressStart();
+        return;
+    }
+    campaignTick_ = 0;
     if (engine::SceneManager::activeScene() != "MainScene") {
         return;
     }
@@ -67,6 +74,34 @@ void Autoplay::update() {
         nextMove_ += movePeriodSeconds;
         move(*controller);
     }
+}
+
+void Autoplay::pressStart() {
+    // The campaign screen's start control is pressed as a person would, once the screen has settled and no advert
+    // covers it; a press that went nowhere is tried again.
+    const std::uint64_t now = engine::Time::tickCount();
+    if (campaignTick_ == 0) {
+        campaignTick_ = now;
+    }
+    if (platform::ads().showing() || now < campaignTick_ + kCampaignSettleTicks || now < nextStartPress_ ||
+        !engine::SceneManager::pendingScene().empty()) {
+        return;
+    }
+    engine::GameObject* start = engine::Scene::current().find("StartGame");
+    auto* button = start ? start->getComponent<engine::Button>() : nullptr;
+    if (!button || !button->activeAndEnabled()) {
+        return;
+    }
+    const engine::Camera& camera = engine::Scene::current().camera();
+    const engine::Vec2 at = button->screenRect(camera.viewportWidth(), camera.viewportHeight()).center();
+    engine::PointerEvent press;
+    press.type = engine::PointerEvent::Type::Down;
+    press.position = at;
+    engine::PointerEvent release = press;
+    release.type = engine::PointerEvent::Type::Up;
+    engine::Input::push(press);
+    engine::Input::push(release);
+    nextStartPress_ = now + kCampaignSettleTicks;
 }
 
 void Autoplay::startBattle(game::MainController& /*controller*/) {

@@ -13,7 +13,8 @@ class MainController;
 
 namespace app {
 
-/// A scripted player for headless runs, on a persistent object: in every world battle it takes the player's side
+/// A scripted player for headless runs, on a persistent object: on the campaign screen it presses the start
+/// control; in every world battle it takes the player's side
 /// (every few seconds it sends its strongest base at the weakest base it does not own, by pointer gestures as a
 /// person would), and when a battle ends it hands one JSON line to `report`. After `battleLimit` battles (0: no
 /// limit) it ends the run.
@@ -31,12 +32,16 @@ public:
     std::uint64_t battlesReported() const { return battles_; }
 
 private:
+    static constexpr std::uint64_t kCampaignSettleTicks = 6;
+    void pressStart();
     void startBattle(game::MainController& controller);
     void move(game::MainController& controller);
     void finishBattle(game::MainController& controller, const char* winner);
 
     engine::Ref<game::MainController> controller_;
     std::uint64_t battles_ = 0;
+    std::uint64_t campaignTick_ = 0; // first tick seen on the current campaign visit
+    std::uint64_t nextStartPress_ = 0;
     bool reported_ = false;
     int level_ = 0;
     std::uint64_t startTick_ = 0;

@@ -1,15 +1,18 @@
 #include "app/run_modes.h"
 
 #include "app/autoplay.h"
-#include "app/world_battle_scenes.h"
 #include "engine/data_folder.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "platform/ads.h"
 #include "platform/analytics.h"
+#include "platform/config.h"
 #include "platform/prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
+#include "screens/choose_country_main_controller.h"
 #include "state/game_instance.h"
 
 #include <cstdio>
@@ -25,6 +28,7 @@ std::filesystem::path runDataFolder(const Options& options) {
 
 bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     engine::setDataFolder(dataDir);
+    platform::setConfig(platform::Config::load(dataDir / platform::Config::kFileName));
     engine::Time::realtimeSinceStartup(); // starts the wall clock that the test run's closing line reports
     const std::filesystem::path database = dataDir / platform::SqlitePrefsStore::kFileName;
     if (options.events) {
@@ -46,7 +50,10 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     platform::setAnalytics(std::move(service));
 
     game::GameInstance::TEST_MODE = options.captureLevels;
-    CampaignStandIn::pauseSeconds = options.headless || options.autoplay ? 0.0f : 1.5f;
+    // Headless runs cannot press an advert's Skip or Close, so their adverts complete at once unless the settings
+    // say otherwise.
+    platform::setAds(
+        std::make_unique<platform::AdNetwork>(platform::AdSettings::fromConfig(platform::config(), options.headless)));
     if (options.autoplay) {
         platform::prefs().setInt("currentLevel", 0); // every autoplay run starts the campaign afresh
     }
@@ -54,6 +61,11 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
 }
 
 void startRunModes(const Options& options) {
+    game::ChooseCountryMainController::onTestFinished = [] {
+        if (engine::Engine::exists()) {
+            engine::Engine::get().quit(); // the unattended capture run ends here
+        }
+    };
     if (!options.autoplay) {
         return;
     }

@@ -11,11 +11,11 @@ namespace app {
 std::filesystem::path runDataFolder(const Options& options);
 
 /// Once the log and the preference store are open: analytics on the save database (in memory when the store is),
-/// the data folder, test mode and the campaign stand-in's pacing. With --events it prints the recorded events and
+/// the data folder, test mode and the ad network. With --events it prints the recorded events and
 /// returns false: the run ends there.
 bool prepareRun(const Options& options, const std::filesystem::path& dataDir);
 
-/// Once the engine exists, before the first scene: the scripted player of --autoplay.
+/// Once the engine exists, before the first scene: the end of a capture run and the scripted player of --autoplay.
 void startRunModes(const Options& options);
 
 } // namespace app

@@ -122,28 +122,16 @@ void MainController::awake() {
     invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
     invokeRepeating("checkWinner", &MainController::checkWinner, 3.0f, 2.0f);
 
-    // Handlers reach the controller through a handle, so one that outlives it does nothing.
+    // The connections end with the controller; a handler is never called once it has been destroyed.
+    hooks_.enter =
+        worldMap->onCountryEnter.connect(*this, [this](int country, int region) { onCountryEnter(country, region); });
+    hooks_.exit =
+        worldMap->onCountryExit.connect(*this, [this](int country, int region) { onCountryExit(country, region); });
+    hooks_.up =
+        worldMap->onPointerUp.connect(*this, [this](float x, float y, int button) { onMouseRelease(x, y, button); });
+    hooks_.down =
+        worldMap->onPointerDown.connect(*this, [this](float x, float y, int button) { onMouseDown(x, y, button); });
     engine::Ref<MainController> self(this);
-    hooks_.enter = worldMap->onCountryEnter.add([self](int country, int region) {
-        if (MainController* c = self.get()) {
-            c->onCountryEnter(country, region);
-        }
-    });
-    hooks_.exit = worldMap->onCountryExit.add([self](int country, int region) {
-        if (MainController* c = self.get()) {
-            c->onCountryExit(country, region);
-        }
-    });
-    hooks_.up = worldMap->onPointerUp.add([self](float x, float y, int button) {
-        if (MainController* c = self.get()) {
-            c->onMouseRelease(x, y, button);
-        }
-    });
-    hooks_.down = worldMap->onPointerDown.add([self](float x, float y, int button) {
-        if (MainController* c = self.get()) {
-            c->onMouseDown(x, y, button);
-        }
-    });
     // A base's disc wins the pointer over the countries under it, for hovering as for pressing and releasing.
     worldMap->pointerOverride = [self](mapkit::PlanePoint p) {
         MainController* c = self.get();
@@ -162,11 +150,8 @@ void MainController::update() {
 }
 
 void MainController::onDestroy() {
+    hooks_ = {};
     if (mapkit::WorldMap* worldMap = map.get()) {
-        worldMap->onCountryEnter.remove(hooks_.enter);
-        worldMap->onCountryExit.remove(hooks_.exit);
-        worldMap->onPointerUp.remove(hooks_.up);
-        worldMap->onPointerDown.remove(hooks_.down);
         worldMap->pointerOverride = nullptr;
     }
     actionList.clear();

@@ -111,8 +111,8 @@ private:
     bool levelHasCountry(std::string_view name) const;
 
     struct Hooks {
-        mapkit::EventList<int, int>::Token enter = 0, exit = 0;
-        mapkit::EventList<float, float, int>::Token down = 0, up = 0;
+        mapkit::EventList<int, int>::Connection enter, exit;
+        mapkit::EventList<float, float, int>::Connection down, up;
     } hooks_;
 };
 

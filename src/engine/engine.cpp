@@ -102,6 +102,16 @@ void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = std::move(renderer);
 }
 
+std::uint64_t Engine::addFrameService(std::function<void()> service) {
+    const std::uint64_t key = nextFrameService_++;
+    frameServices_.emplace(key, std::move(service));
+    return key;
+}
+
+void Engine::removeFrameService(std::uint64_t key) {
+    frameServices_.erase(key);
+}
+
 void Engine::setFocused(bool focused) {
     if (focused == focused_) {
         return;
@@ -131,6 +141,14 @@ bool Engine::frame() {
     }
     dispatchUiPointer(Input::beginFrame(), scene_->camera().viewportWidth(), scene_->camera().viewportHeight());
     Input::endFrame(Time::tick_);
+    if (!frameServices_.empty()) {
+        auto services = frameServices_; // a service may add or remove services
+        for (auto& [key, service] : services) {
+            if (frameServices_.contains(key)) {
+                service();
+            }
+        }
+    }
 
     // A hair of slack so that a step of exactly one tick, summed in floating point, still counts as one.
     constexpr double kSlack = 1e-9;

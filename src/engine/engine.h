@@ -90,6 +90,12 @@ public:
     /// Runs every displayed frame right after the end-of-frame routines, while the picture exists.
     std::function<void()> endOfFrameHook;
 
+    /// A process-wide service run once per displayed frame on the main thread, outside any tick: after the UI's
+    /// pointer dispatch, before the frame's ticks (also while paused). Services that deliver callbacks between ticks
+    /// (the ad network) register here. Returns a key for removeFrameService.
+    static std::uint64_t addFrameService(std::function<void()> service);
+    static void removeFrameService(std::uint64_t key);
+
 private:
     void runTick();
     void pumpEvents();
@@ -115,6 +121,8 @@ private:
     bool backlogLogged_ = false;
     bool quit_ = false;
     bool started_ = false;
+    static inline std::map<std::uint64_t, std::function<void()>> frameServices_;
+    static inline std::uint64_t nextFrameService_ = 1;
 };
 
 } // namespace engine

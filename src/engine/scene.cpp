@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/renderable.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -153,6 +154,9 @@ void Scene::registerComponent(Component* c) {
     pending_.push_back(c);
     if (auto* r = dynamic_cast<Renderable*>(c)) {
         renderables_[r->sortingLayer()].push_back(r);
+        if (auto* ui = dynamic_cast<UiElement*>(r)) {
+            uiElements_.push_back(ui);
+        }
     }
     if (auto* t = dynamic_cast<CircleTrigger*>(c)) {
         triggers_.push_back(t);
@@ -383,6 +387,7 @@ void Scene::buryGraveyard() {
     for (auto& [layer, list] : renderables_) {
         std::erase_if(list, [&](Renderable* r) { return isDead(r); });
     }
+    std::erase_if(uiElements_, [&](UiElement* u) { return isDead(u); });
     graveyard_.clear();
     graveyardComponents_ = 0;
 }

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Renderable;
+class UiElement;
 class CircleTrigger;
 class Collider;
 namespace internal {
@@ -66,6 +67,8 @@ public:
     const std::vector<CircleTrigger*>& triggers() const { return triggers_; }
     const std::vector<Collider*>& colliders() const { return colliders_; }
     const std::map<int, std::vector<Renderable*>>& renderables() const { return renderables_; }
+    /// The UI elements, in creation order; destroyed ones stay listed until compaction (test activeAndEnabled()).
+    const std::vector<UiElement*>& uiElements() const { return uiElements_; }
 
     /// Makes `c` get earlyUpdate() every tick (the map's pointer dispatch).
     void requestEarlyUpdate(Component& c);
@@ -133,6 +136,7 @@ private:
     std::vector<CircleTrigger*> triggers_;
     std::vector<Collider*> colliders_;
     std::map<int, std::vector<Renderable*>> renderables_;
+    std::vector<UiElement*> uiElements_;
     std::vector<RepeatingCall> calls_;
     std::uint64_t nextCallOrder_ = 0;
     std::uint64_t nextComponentOrder_ = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace engine {
 
@@ -25,11 +26,15 @@ void drawRect(Renderer& renderer, const UiRect::Pixels& p, Color color, const Te
 
 } // namespace
 
+UiRect::Pixels UiRect::resolve(const Pixels& parent) const {
+    const float w = parent.right - parent.left;
+    const float h = parent.bottom - parent.top;
+    return {parent.left + anchorMin.x * w + offsetMin.x, parent.top + anchorMin.y * h + offsetMin.y,
+            parent.left + anchorMax.x * w + offsetMax.x, parent.top + anchorMax.y * h + offsetMax.y};
+}
+
 UiRect::Pixels UiRect::resolve(int screenWidth, int screenHeight) const {
-    float w = static_cast<float>(screenWidth);
-    float h = static_cast<float>(screenHeight);
-    return {anchorMin.x * w + offsetMin.x, anchorMin.y * h + offsetMin.y, anchorMax.x * w + offsetMax.x,
-            anchorMax.y * h + offsetMax.y};
+    return resolve(Pixels{0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight)});
 }
 
 UiRect UiRect::at(Vec2 anchor, Vec2 offset, Vec2 size) {
@@ -50,42 +55,115 @@ UiRect UiRect::stretch(Vec2 anchorMin, Vec2 anchorMax) {
     return r;
 }
 
-void SpriteImage::render(Renderer& renderer, const Camera& camera) {
-    auto p = rect.resolve(camera.viewportWidth(), camera.viewportHeight());
-    if (preserveAspect && sprite.texture && sprite.texture->height() > 0) {
-        float aspect = static_cast<float>(sprite.texture->width()) / static_cast<float>(sprite.texture->height());
-        float w = p.right - p.left;
-        float h = p.bottom - p.top;
-        Vec2 c = p.center();
-        if (w / h > aspect) {
-            w = h * aspect;
-        } else {
-            h = w / aspect;
+UiRect::Pixels UiElement::screenRect(int screenWidth, int screenHeight) const {
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        if (const auto* parent = t->gameObject().getComponent<UiElement>()) {
+            return rect.resolve(parent->screenRect(screenWidth, screenHeight));
         }
-        p = {c.x - w * 0.5f, c.y - h * 0.5f, c.x + w * 0.5f, c.y + h * 0.5f};
+    }
+    return rect.resolve(screenWidth, screenHeight);
+}
+
+bool UiElement::handlePointer(const PointerEvent& event, int screenW, int screenH) {
+    return takePointer(event, screenW, screenH) || modal;
+}
+
+namespace {
+
+UiRect::Pixels fitAspect(UiRect::Pixels p, const Texture* texture) {
+    if (!texture || texture->height() <= 0 || p.bottom <= p.top) {
+        return p;
+    }
+    float aspect = static_cast<float>(texture->width()) / static_cast<float>(texture->height());
+    float w = p.right - p.left;
+    float h = p.bottom - p.top;
+    Vec2 c = p.center();
+    if (w / h > aspect) {
+        w = h * aspect;
+    } else {
+        h = w / aspect;
+    }
+    return {c.x - w * 0.5f, c.y - h * 0.5f, c.x + w * 0.5f, c.y + h * 0.5f};
+}
+
+/// Runs of a text in small capitals: lower-case ASCII letters become capitals drawn smaller.
+struct Run {
+    std::string text;
+    bool small;
+};
+constexpr float kSmallCapsScale = 0.78f;
+
+std::vector<Run> runsOf(const std::string& text, bool smallCaps) {
+    if (!smallCaps) {
+        return {{text, false}};
+    }
+    std::vector<Run> runs;
+    for (char ch : text) {
+        const bool lower = ch >= 'a' && ch <= 'z';
+        const char shown = lower ? static_cast<char>(ch - 'a' + 'A') : ch;
+        if (runs.empty() || runs.back().small != lower) {
+            runs.push_back({std::string(1, shown), lower});
+        } else {
+            runs.back().text.push_back(shown);
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+void SpriteImage::render(Renderer& renderer, const Camera& camera) {
+    auto p = screenRect(camera.viewportWidth(), camera.viewportHeight());
+    if (preserveAspect) {
+        p = fitAspect(p, sprite.texture.get());
     }
     drawRect(renderer, p, color, sprite.texture.get(), sprite.uvMin, sprite.uvMax);
 }
 
 void TextureImage::render(Renderer& renderer, const Camera& camera) {
-    drawRect(renderer, rect.resolve(camera.viewportWidth(), camera.viewportHeight()), color, texture.get());
+    auto p = screenRect(camera.viewportWidth(), camera.viewportHeight());
+    if (preserveAspect) {
+        p = fitAspect(p, texture.get());
+    }
+    drawRect(renderer, p, color, texture.get());
 }
 
 void Text::render(Renderer& renderer, const Camera& camera) {
     if (text.empty()) {
         return;
     }
-    auto p = rect.resolve(camera.viewportWidth(), camera.viewportHeight());
+    const auto p = screenRect(camera.viewportWidth(), camera.viewportHeight());
+    const bool bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndSmallCaps;
+    const bool smallCaps = fontStyle == FontStyle::SmallCaps || fontStyle == FontStyle::BoldAndSmallCaps;
+    const std::vector<Run> runs = runsOf(text, smallCaps);
+    auto widthAt = [&](float size) {
+        float w = 0;
+        for (const Run& r : runs) {
+            w += renderer.measureText(r.text, r.small ? size * kSmallCapsScale : size, bold).x;
+        }
+        return w;
+    };
     float size = fontSize;
-    Vec2 measured = renderer.measureText(text, size);
-    float width = p.right - p.left;
-    if (measured.x > width && measured.x > 0) {
-        size *= width / measured.x;
+    const float measured = widthAt(size);
+    const float width = p.right - p.left;
+    if (measured > width && measured > 0) {
+        size *= width / measured;
     }
-    Vec2 c = p.center();
-    TextAlign a = align == 0 ? TextAlign::Left : align == 2 ? TextAlign::Right : TextAlign::Center;
-    Vec2 at = align == 0 ? Vec2{p.left, c.y} : align == 2 ? Vec2{p.right, c.y} : c;
-    renderer.drawText(text, at, size, color, a);
+    const Vec2 c = p.center();
+    if (runs.size() == 1 && !runs[0].small) {
+        Vec2 at = align == TextAlign::Left ? Vec2{p.left, c.y} : align == TextAlign::Right ? Vec2{p.right, c.y} : c;
+        renderer.drawText(runs[0].text, at, size, color, align, bold);
+        return;
+    }
+    const float total = widthAt(size);
+    float x = align == TextAlign::Left ? p.left : align == TextAlign::Right ? p.right - total : c.x - total * 0.5f;
+    for (const Run& r : runs) {
+        const float runSize = r.small ? size * kSmallCapsScale : size;
+        // Small capitals share the capitals' baseline: shift them down by half the height they lose.
+        const float y = c.y + (r.small ? (size - runSize) * 0.35f : 0);
+        renderer.drawText(r.text, {x, y}, runSize, color, TextAlign::Left, bold);
+        x += renderer.measureText(r.text, runSize, bold).x;
+    }
 }
 
 void Button::render(Renderer& renderer, const Camera& camera) {
@@ -93,12 +171,12 @@ void Button::render(Renderer& renderer, const Camera& camera) {
     if (!interactable) {
         c = c * Color{0.6f, 0.6f, 0.6f, 1};
     }
-    drawRect(renderer, rect.resolve(camera.viewportWidth(), camera.viewportHeight()), c, sprite.texture.get(),
+    drawRect(renderer, screenRect(camera.viewportWidth(), camera.viewportHeight()), c, sprite.texture.get(),
              sprite.uvMin, sprite.uvMax);
 }
 
-bool Button::handlePointer(const PointerEvent& event, int screenW, int screenH) {
-    bool inside = rect.resolve(screenW, screenH).contains(event.position);
+bool Button::takePointer(const PointerEvent& event, int screenW, int screenH) {
+    bool inside = screenRect(screenW, screenH).contains(event.position);
     switch (event.type) {
     case PointerEvent::Type::Down:
         pressed_ = inside && interactable;
@@ -122,18 +200,22 @@ void dispatchUiPointer(std::vector<PointerEvent>& events, int screenWidth, int s
     if (events.empty()) {
         return;
     }
-    auto& layers = Scene::current().renderables();
+    const std::vector<UiElement*>& all = Scene::current().uiElements();
     std::vector<UiElement*> elements;
-    for (auto it = layers.rbegin(); it != layers.rend() && it->first >= layer::kUi; ++it) {
-        for (auto e = it->second.rbegin(); e != it->second.rend(); ++e) {
-            auto* ui = dynamic_cast<UiElement*>(*e);
-            if (ui && ui->activeAndEnabled()) {
-                elements.push_back(ui);
-            }
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if ((*it)->activeAndEnabled()) {
+            elements.push_back(*it);
         }
     }
+    // The list is in creation order; reversed and stably sorted by layer it is topmost first.
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const UiElement* a, const UiElement* b) { return a->sortingLayer() > b->sortingLayer(); });
     for (PointerEvent& event : events) {
         for (UiElement* ui : elements) {
+            // An element destroyed by an earlier event's click stays listed until the sweep; it takes nothing more.
+            if (!ui->activeAndEnabled()) {
+                continue;
+            }
             if (ui->handlePointer(event, screenWidth, screenHeight)) {
                 event.overUi = true;
                 break;

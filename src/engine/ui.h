@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/renderable.h"
+#include "engine/renderer.h"
 #include "engine/sprite.h"
 
 #include <functional>
@@ -13,8 +14,10 @@ namespace engine {
 class Texture;
 struct PointerEvent;
 
-/// A rectangle anchored to the screen: anchors are fractions of the screen (0,0 top left .. 1,1 bottom right),
-/// offsets are pixels added to the anchored corners. The rectangle follows window resizes.
+/// A rectangle anchored to its parent: anchors are fractions of the parent rectangle (0,0 top left .. 1,1 bottom
+/// right), offsets are pixels added to the anchored corners. The parent is the rectangle of the nearest ancestor
+/// object that carries a UI element, else the screen; so a panel lays out its children and everything follows
+/// window resizes.
 struct UiRect {
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -27,20 +30,41 @@ struct UiRect {
         bool contains(Vec2 p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
         Vec2 center() const { return {(left + right) * 0.5f, (top + bottom) * 0.5f}; }
     };
+    /// Pixel rectangle inside `parent`.
+    Pixels resolve(const Pixels& parent) const;
+    /// Pixel rectangle on a screen of the given size (the screen as parent).
     Pixels resolve(int screenWidth, int screenHeight) const;
     /// Fixed-size rectangle of `size` pixels centred `offset` from an anchor point.
     static UiRect at(Vec2 anchor, Vec2 offset, Vec2 size);
     static UiRect stretch(Vec2 anchorMin = {0, 0}, Vec2 anchorMax = {1, 1});
 };
 
-/// Base of screen-space elements.
+/// Base of screen-space elements. The scene keeps a list of them for the pointer dispatch.
 class UiElement : public Renderable {
 public:
     explicit UiElement(int sortingLayer = layer::kUi) : Renderable(sortingLayer) {}
-    UiRect rect;
+    UiRect rect; ///< relative to the parent element's rectangle (see UiRect)
     Color color;
-    /// Elements that take pointer presses (buttons) get them before the world does.
-    virtual bool handlePointer(const PointerEvent& /*event*/, int /*screenW*/, int /*screenH*/) { return false; }
+    /// A modal element takes every pointer event that reaches it, wherever it falls: nothing under it (buttons of
+    /// lower layers, the map, colliders) sees a press, a release or a move while it is shown. Elements above it
+    /// (its own buttons, on a higher layer or created later on the same one) still get theirs first.
+    bool modal = false;
+
+    /// This element's pixel rectangle on a screen of the given size, inside its parent element's rectangle.
+    UiRect::Pixels screenRect(int screenWidth, int screenHeight) const;
+    /// Elements that take pointer presses (buttons) get them before the world does. True when the event is taken.
+    virtual bool handlePointer(const PointerEvent& event, int screenW, int screenH);
+
+protected:
+    /// What a subclass does with an event inside or outside it; a modal element takes the event whatever this says.
+    virtual bool takePointer(const PointerEvent& /*event*/, int /*screenW*/, int /*screenH*/) { return false; }
+};
+
+/// An element that only lays out its children (a panel without a background) and draws nothing.
+class UiGroup : public UiElement {
+public:
+    using UiElement::UiElement;
+    void render(Renderer& /*renderer*/, const Camera& /*camera*/) override {}
 };
 
 /// A sprite image element.
@@ -52,15 +76,18 @@ public:
     void render(Renderer& renderer, const Camera& camera) override;
 };
 
-/// A texture image element (a flag, a picture made at run time).
+/// A texture image element (a flag, a picture made at run time); without a texture a plain rectangle in `color`.
 class TextureImage : public UiElement {
 public:
     using UiElement::UiElement;
     std::shared_ptr<Texture> texture;
+    /// Shrinks the picture to its texture's aspect ratio inside the rectangle, centred.
+    bool preserveAspect = false;
     void render(Renderer& renderer, const Camera& camera) override;
 };
 
-enum class TextAlign;
+/// How a text is set: bold, small capitals (lower-case letters as smaller capitals), or both.
+enum class FontStyle { Normal = 0, Bold = 1, SmallCaps = 2, BoldAndSmallCaps = 3 };
 
 /// A text element; its height in pixels is `fontSize`, shrunk to fit the rectangle's width.
 class Text : public UiElement {
@@ -68,7 +95,8 @@ public:
     explicit Text(int sortingLayer = layer::kUi + 5) : UiElement(sortingLayer) {}
     std::string text;
     float fontSize = 24;
-    int align = 1; ///< 0 left, 1 centre, 2 right
+    TextAlign align = TextAlign::Center;
+    FontStyle fontStyle = FontStyle::Normal;
     void render(Renderer& renderer, const Camera& camera) override;
 };
 
@@ -81,15 +109,17 @@ public:
     Color pressedColor{0.8f, 0.8f, 0.8f, 1};
     bool interactable = true;
     void render(Renderer& renderer, const Camera& camera) override;
-    bool handlePointer(const PointerEvent& event, int screenW, int screenH) override;
     bool pressed() const { return pressed_; }
+
+protected:
+    bool takePointer(const PointerEvent& event, int screenW, int screenH) override;
 
 private:
     bool pressed_ = false;
 };
 
-/// Hands a displayed frame's pointer events to UI elements, topmost first; those taken are marked overUi. Runs once
-/// per displayed frame, also while the game is paused.
+/// Hands a displayed frame's pointer events to the scene's UI elements, topmost first (higher layer, then the later
+/// created); those taken are marked overUi. Runs once per displayed frame, also while the game is paused.
 void dispatchUiPointer(std::vector<PointerEvent>& events, int screenWidth, int screenHeight);
 
 } // namespace engine

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/ref.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,55 +19,132 @@ public:
     using Handler = std::function<void(Args...)>;
     using Token = std::uint64_t;
 
-    /// Adds `handler`; the token removes it again.
-    Token add(Handler handler) {
-        Token token = nextToken_++;
-        handlers_.push_back({token, std::move(handler)});
-        return token;
-    }
+    /// Ends its handler's subscription when it is destroyed or reset; safe to outlive the event list. Move-only.
+    class Connection {
+    public:
+        Connection() = default;
+        Connection(Connection&& other) noexcept
+            : core_(std::move(other.core_)), token_(std::exchange(other.token_, 0)) {}
+        Connection& operator=(Connection&& other) noexcept {
+            if (this != &other) {
+                reset();
+                core_ = std::move(other.core_);
+                token_ = std::exchange(other.token_, 0);
+            }
+            return *this;
+        }
+        Connection(const Connection&) = delete;
+        Connection& operator=(const Connection&) = delete;
+        ~Connection() { reset(); }
+
+        /// Removes the handler now (nothing if the list is gone or it was removed already).
+        void reset() {
+            if (auto core = core_.lock()) {
+                core->remove(token_);
+            }
+            core_.reset();
+            token_ = 0;
+        }
+        bool connected() const {
+            auto core = core_.lock();
+            return core && core->has(token_);
+        }
+
+    private:
+        friend class EventList;
+        Connection(std::weak_ptr<typename EventList::Core> core, Token token) : core_(std::move(core)), token_(token) {}
+        std::weak_ptr<typename EventList::Core> core_;
+        Token token_ = 0;
+    };
+
+    /// Adds `handler`; the token removes it again. Prefer connect(), which cannot leave a handler behind.
+    Token add(Handler handler) { return core_->add(std::move(handler), {}); }
     void push_back(Handler handler) { add(std::move(handler)); }
-    void remove(Token token) {
-        for (auto& entry : handlers_) {
-            if (entry.token == token) {
+    void remove(Token token) { core_->remove(token); }
+
+    /// Adds `handler` for as long as `owner` lives: it is never called once the owner's object has been destroyed
+    /// (from the moment destroy() marks it), and the returned connection removes it when the owner drops it.
+    [[nodiscard]] Connection connect(const engine::Component& owner, Handler handler) {
+        return Connection(core_, core_->add(std::move(handler), owner.gameObject().id()));
+    }
+    /// Adds `handler` until the returned connection ends.
+    [[nodiscard]] Connection connect(Handler handler) { return Connection(core_, add(std::move(handler))); }
+
+    void clear() { core_->clear(); }
+    std::size_t size() const { return core_->size(); }
+
+    void operator()(Args... args) { core_->deliver(args...); }
+
+private:
+    struct Core {
+        struct Entry {
+            Token token;
+            Handler handler;
+            engine::ObjectId owner; // empty: no owner
+        };
+        std::vector<Entry> handlers;
+        Token nextToken = 1;
+        int depth = 0;
+
+        Token add(Handler handler, engine::ObjectId owner) {
+            Token token = nextToken++;
+            handlers.push_back({token, std::move(handler), owner});
+            return token;
+        }
+        void remove(Token token) {
+            for (auto& entry : handlers) {
+                if (entry.token == token) {
+                    entry.handler = nullptr;
+                }
+            }
+        }
+        bool has(Token token) const {
+            for (const auto& entry : handlers) {
+                if (entry.token == token && entry.handler) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        void clear() {
+            for (auto& entry : handlers) {
                 entry.handler = nullptr;
             }
         }
-    }
-    void clear() {
-        for (auto& entry : handlers_) {
-            entry.handler = nullptr;
+        std::size_t size() const {
+            std::size_t n = 0;
+            for (const auto& entry : handlers) {
+                n += entry.handler ? 1 : 0;
+            }
+            return n;
         }
-    }
-    std::size_t size() const {
-        std::size_t n = 0;
-        for (const auto& entry : handlers_) {
-            n += entry.handler ? 1 : 0;
+        static bool ownerGone(engine::ObjectId owner) {
+            if (!owner) {
+                return false;
+            }
+            const engine::GameObject* object = engine::resolveObject(owner);
+            return !object || object->isDestroyed();
         }
-        return n;
-    }
-
-    void operator()(Args... args) {
-        ++depth_;
-        std::size_t count = handlers_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (handlers_[i].handler) {
-                Handler copy = handlers_[i].handler; // the handler may remove itself while running
+        void deliver(Args... args) {
+            ++depth;
+            std::size_t count = handlers.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!handlers[i].handler) {
+                    continue;
+                }
+                if (ownerGone(handlers[i].owner)) {
+                    handlers[i].handler = nullptr; // its component is gone: never called again
+                    continue;
+                }
+                Handler copy = handlers[i].handler; // the handler may remove itself while running
                 copy(args...);
             }
+            if (--depth == 0) {
+                std::erase_if(handlers, [](const Entry& e) { return !e.handler; });
+            }
         }
-        if (--depth_ == 0) {
-            std::erase_if(handlers_, [](const Entry& e) { return !e.handler; });
-        }
-    }
-
-private:
-    struct Entry {
-        Token token;
-        Handler handler;
     };
-    std::vector<Entry> handlers_;
-    Token nextToken_ = 1;
-    int depth_ = 0;
+    std::shared_ptr<Core> core_ = std::make_shared<Core>();
 };
 
 } // namespace mapkit

@@ -26,8 +26,8 @@ import zlib
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools" / "web"))
 import serve  # noqa: E402
 
-# The page opens on the game's first scene (for now the campaign stand-in, which starts the world battle itself);
-# the battle is "MainScene". The capture's target is the neutral base nearest to the player's.
+# The page opens on the campaign screen "ChooseCountry"; a tap on its start control opens the battle, "MainScene".
+# The capture's target is the neutral base nearest to the player's.
 BATTLE_SCENE = "MainScene"
 PORTRAIT = {"width": 412, "height": 732, "deviceScaleFactor": 2.625, "mobile": True}
 LANDSCAPE = {**PORTRAIT, "width": 732, "height": 412}
@@ -190,11 +190,11 @@ def rotate(browser, screen):
 
 
 def play_battle(browser):
-    """Waits for the world battle, drags a finger from the player's base to the nearest neutral base and waits until
-    the player owns it.
-
-    Once the campaign screen replaces the stand-in, tap its start control first (a position the state will list,
-    as it lists the bases) and wait for BATTLE_SCENE as here."""
+    """Taps the campaign screen's start control, waits for the world battle, drags a finger from the player's base to
+    the nearest neutral base and waits until the player owns it."""
+    start = wait_for("the campaign screen's start control",
+                     lambda: game_state(browser).get("controls", {}).get("StartGame"), timeout=TIMEOUT)
+    touch_drag(browser, (start["x"], start["y"]), (start["x"], start["y"]), steps=1)
     wait_for_scene(browser, BATTLE_SCENE)
 
     def field():  # the bases have their owners once the battle has started

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/component.h"
+#include "platform/ads.h"
+
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+/// The interstitial advert between battles, on the object tagged "Ads". A request made before the advert has
+/// loaded is counted and shown later by the repeating check showMissedVideo (1 s, then every 3 s).
+class InterstitialAds : public engine::Component, public platform::AdLoadListener {
+public:
+    std::string myPlacementId = "Interstitial_Android";
+    bool isReady = false;             // loaded; a show does not clear it
+    int32_t amountOfMissedVideos = 0; // requested while not ready, not yet shown
+
+    /// Logs "Inter ADs" and schedules showMissedVideo.
+    void awake() override;
+    /// Loads the placement; called once the ad network is ready.
+    void loadAds();
+    /// Shows the advert when ready; otherwise counts a miss, records "Interstitial Ad Not Loaded" and logs it.
+    void ShowInterstitialAd();
+    /// Shows one missed advert when ready, recording "Interstitial Ad Loaded Delayed".
+    void showMissedVideo();
+
+    void onAdLoaded(const std::string& placementId) override;
+    void onAdFailedToLoad(const std::string& placementId, platform::AdError error, const std::string& message) override;
+};
+
+} // namespace game

@@ -1,0 +1,303 @@
+#include "app/campaign_scene.h"
+
+#include "ads/ads_initializer.h"
+#include "ads/interstitial_ads.h"
+#include "ads/rewarded_video_ads.h"
+#include "app/battle_templates.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/texture.h"
+#include "engine/ui.h"
+#include "mapkit/world_map.h"
+#include "presentation/dont_destroy_on_load_unload.h"
+#include "screens/choose_country_main_controller.h"
+#include "screens/settings_controller.h"
+#include "state/game_instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace app {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::UiRect;
+
+constexpr int kPanelLayer = engine::layer::kUi + 100; // the settings panel lies over the campaign controls
+const Color kBarColor{0.05f, 0.08f, 0.14f, 0.82f};
+const Color kPanelColor = Color::bytes(28, 40, 62);
+const Color kButtonColor = Color::bytes(52, 120, 196);
+const Color kLockedFace = Color::bytes(120, 124, 132);
+
+UiRect rectOf(float x0, float y0, float x1, float y1) {
+    return UiRect{{x0, y0}, {x1, y1}, {0, 0}, {0, 0}};
+}
+
+GameObject& child(GameObject& parent, const std::string& name) {
+    return engine::Scene::current().create(name, &parent.transform());
+}
+
+engine::Text& addText(GameObject& object, const std::string& text, float size, UiRect rect, int layer,
+                      engine::TextAlign align = engine::TextAlign::Center) {
+    auto& label = object.addComponent<engine::Text>(layer);
+    label.text = text;
+    label.fontSize = size;
+    label.color = {1, 1, 1, 1};
+    label.rect = rect;
+    label.align = align;
+    return label;
+}
+
+GameObject& addButton(GameObject& parent, const std::string& name, const std::string& caption, UiRect rect, int layer,
+                      std::function<void()> onClick, Color color = kButtonColor) {
+    GameObject& object = child(parent, name);
+    auto& button = object.addComponent<engine::Button>(layer);
+    button.rect = rect;
+    button.color = color;
+    button.onClick = std::move(onClick);
+    if (!caption.empty()) {
+        addText(child(object, name + "Label"), caption, 30, UiRect::stretch(), layer + 5).fontStyle =
+            engine::FontStyle::Bold;
+    }
+    return object;
+}
+
+/// A white padlock on a dark disc, for the lock overlays of the settings buttons.
+std::shared_ptr<engine::Texture> padlock() {
+    static std::shared_ptr<engine::Texture> texture = [] {
+        constexpr int n = 64;
+        std::vector<std::uint32_t> pixels(n * n);
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                const float fx = (static_cast<float>(x) + 0.5f) / n * 2 - 1;
+                const float fy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                const bool disc = std::hypot(fx, fy) <= 0.98f;
+                const bool body = std::abs(fx) <= 0.42f && fy >= -0.05f && fy <= 0.55f;
+                const float r = std::hypot(fx, fy + 0.05f);
+                const bool shackle = fy < -0.05f && r >= 0.2f && r <= 0.34f;
+                std::uint32_t px = 0;
+                if (body || shackle) {
+                    px = 0xffffffffu;
+                } else if (disc) {
+                    px = 0x202630e0u;
+                }
+                pixels[static_cast<std::size_t>(y * n + x)] = px;
+            }
+        }
+        return engine::Texture::fromPixels(n, n, std::move(pixels));
+    }();
+    return texture;
+}
+
+/// One country panel: background (texture image 0), flag (texture image 1), name (the first text), caption.
+GameObject& addCountryPanel(GameObject& parent, const std::string& name, const std::string& caption, UiRect rect) {
+    GameObject& panel = child(parent, name);
+    auto& background = panel.addComponent<engine::TextureImage>();
+    background.rect = rect;
+    background.color = kPanelColor;
+    auto& flag = child(panel, name + "Flag").addComponent<engine::TextureImage>(engine::layer::kUi + 1);
+    flag.rect = UiRect{{0.25f, 0.2f}, {0.75f, 0.66f}, {0, 0}, {0, 0}}; // clear of the stepping controls
+    flag.preserveAspect = true;
+    addText(child(panel, name + "Name"), "", 26, UiRect{{0.03f, 0.68f}, {0.97f, 0.9f}, {0, 0}, {0, 0}},
+            engine::layer::kUi + 5)
+        .fontStyle = engine::FontStyle::Bold;
+    addText(child(panel, name + "Caption"), caption, 20, rectOf(0.03f, 0.03f, 0.97f, 0.18f), engine::layer::kUi + 5)
+        .color = {0.75f, 0.82f, 0.95f, 1};
+    return panel;
+}
+
+/// The screen's title names the level the campaign screen restored.
+class LevelTitle : public engine::Component {
+public:
+    void update() override {
+        const int level = game::GameInstance::getInstance().currentLevel;
+        if (level != shown_) {
+            shown_ = level;
+            if (auto* text = gameObject().getComponent<engine::Text>()) {
+                text->text = "Campaign \u00B7 Level " + std::to_string(level + 1);
+            }
+        }
+    }
+
+private:
+    int shown_ = -1;
+};
+
+void buildAds() {
+    GameObject& ads = engine::Scene::current().create("Ads");
+    ads.tag = "Ads";
+    ads.addComponent<game::DontDestroyOnLoadUnload>(); // first: a later copy leaves before its adverts start
+    auto& interstitial = ads.addComponent<game::InterstitialAds>();
+    auto& rewarded = ads.addComponent<game::RewardedVideoAds>();
+    auto& initializer = ads.addComponent<game::AdsInitializer>();
+    initializer.interstitialAds = &interstitial;
+    initializer.rewardedVideoAds = &rewarded;
+}
+
+void buildSettings(GameObject& root, game::SettingsController& settings, GameObject& panel) {
+    auto& backdrop = panel.addComponent<engine::TextureImage>(kPanelLayer);
+    backdrop.rect = UiRect::stretch();
+    backdrop.color = {0, 0, 0, 0.6f};
+    backdrop.modal = true; // the map and the campaign controls rest while the settings are open
+    GameObject& card = child(panel, "SettingsCard");
+    auto& cardImage = card.addComponent<engine::TextureImage>(kPanelLayer + 1);
+    cardImage.rect = rectOf(0.06f, 0.1f, 0.94f, 0.9f);
+    cardImage.color = kPanelColor;
+    addText(child(card, "SettingsTitle"), "Settings", 40, rectOf(0.05f, 0.02f, 0.95f, 0.13f), kPanelLayer + 5)
+        .fontStyle = engine::FontStyle::Bold;
+    addButton(
+        card, "SettingsClose", "\u2715", UiRect{{1, 0}, {1, 0}, {-76, 12}, {-12, 72}}, kPanelLayer + 3,
+        [p = engine::Ref<GameObject>(panel)] {
+            if (GameObject* object = p.get()) {
+                object->setActive(false);
+            }
+        },
+        Color::bytes(90, 96, 110));
+
+    // Difficulty: a header, then one button per level; the button's parts are found by kind and position.
+    GameObject& difficulty = child(card, "Difficulty");
+    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.15f, 0.96f, 0.5f);
+    addText(child(difficulty, "DifficultyHeader"), "Difficulty", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
+    const char* names[] = {"Easy", "Normal", "Hard"};
+    for (int i = 0; i < 3; ++i) {
+        const float x0 = static_cast<float>(i) / 3.0f;
+        GameObject& b = child(difficulty, std::string("Difficulty") + names[i]);
+        auto& button = b.addComponent<engine::Button>(kPanelLayer + 2);
+        button.rect = UiRect{{x0, 0.36f}, {x0 + 1 / 3.0f, 0.95f}, {10, 0}, {-10, 0}};
+        button.color = {0, 0, 0, 0};
+        button.onClick = [s = engine::Ref<game::SettingsController>(&settings), i] {
+            if (game::SettingsController* c = s.get()) {
+                c->setEnemyDifficulyLevel(i);
+            }
+        };
+        auto& frame = child(b, "Frame").addComponent<engine::SpriteImage>(kPanelLayer + 2);
+        frame.rect = UiRect{{0, 0}, {1, 1}, {-3, -3}, {3, 3}};
+        frame.color = Color::bytes(12, 16, 26);
+        auto& marker = child(b, "Selected").addComponent<engine::SpriteImage>(kPanelLayer + 2);
+        marker.rect = UiRect{{0, 0}, {1, 1}, {-7, -7}, {7, 7}};
+        marker.color = Color::bytes(255, 208, 64);
+        auto& face = child(b, "Face").addComponent<engine::SpriteImage>(kPanelLayer + 2);
+        face.rect = UiRect::stretch();
+        face.color = kLockedFace;
+        addText(child(b, "Label"), names[i], 30, rectOf(0.05f, 0, 0.95f, 1), kPanelLayer + 5);
+        auto& lock = child(b, "Lock").addComponent<engine::TextureImage>(kPanelLayer + 6);
+        lock.texture = padlock();
+        lock.rect = UiRect{{1, 0}, {1, 0}, {-34, -10}, {6, 30}};
+    }
+    settings.difficultyParent = &difficulty;
+
+    // Weapons: a header, then one button per projectile picture.
+    GameObject& weapons = child(card, "Weapons");
+    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.54f, 0.96f, 0.9f);
+    addText(child(weapons, "WeaponsHeader"), "Weapon", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
+    const auto pictures = weaponPictures();
+    for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
+        const float x0 = static_cast<float>(i) / static_cast<float>(pictures.size());
+        const float x1 = static_cast<float>(i + 1) / static_cast<float>(pictures.size());
+        GameObject& b = child(weapons, "Weapon" + std::to_string(i));
+        auto& button = b.addComponent<engine::Button>(kPanelLayer + 2);
+        button.rect = UiRect{{x0, 0.36f}, {x1, 0.95f}, {10, 0}, {-10, 0}};
+        button.color = Color::bytes(104, 122, 146);
+        button.onClick = [s = engine::Ref<game::SettingsController>(&settings), i] {
+            if (game::SettingsController* c = s.get()) {
+                c->selectWeapon(i);
+            }
+        };
+        auto& picture = child(b, "Picture").addComponent<engine::TextureImage>(kPanelLayer + 3);
+        picture.texture = pictures[static_cast<std::size_t>(i)].texture;
+        picture.rect = rectOf(0.1f, 0.12f, 0.9f, 0.88f);
+        picture.preserveAspect = true;
+        auto& lock = child(b, "Lock").addComponent<engine::TextureImage>(kPanelLayer + 6);
+        lock.texture = padlock();
+        lock.rect = UiRect{{1, 0}, {1, 0}, {-34, -10}, {6, 30}};
+    }
+    settings.weaponsParent = &weapons;
+    addText(child(card, "SettingsHint"), "Locked choices open after a short video", 20,
+            rectOf(0.04f, 0.91f, 0.96f, 0.98f), kPanelLayer + 5)
+        .color = {0.75f, 0.82f, 0.95f, 1};
+    (void)root;
+}
+
+} // namespace
+
+void buildChooseCountryScene() {
+    engine::Scene& scene = engine::Scene::current();
+    buildAds();
+    mapkit::WorldMap& map = mapkit::WorldMap::create();
+
+    GameObject& controllerObject = scene.create("ChooseCountryMainController");
+    auto& controller = controllerObject.addComponent<game::ChooseCountryMainController>();
+    controller.map = &map;
+    engine::Ref<game::ChooseCountryMainController> handle(&controller);
+
+    GameObject& topBar = scene.create("TopBar");
+    auto& top = topBar.addComponent<engine::TextureImage>();
+    top.rect = UiRect{{0, 0}, {1, 0}, {0, 0}, {0, 76}};
+    top.color = kBarColor;
+    GameObject& title = child(topBar, "Title");
+    addText(title, "", 32, UiRect{{0, 0}, {0.6f, 1}, {24, 0}, {0, 0}}, engine::layer::kUi + 5, engine::TextAlign::Left)
+        .fontStyle = engine::FontStyle::Bold;
+    title.addComponent<LevelTitle>();
+
+    GameObject& bottom = scene.create("BottomBar");
+    auto& bar = bottom.addComponent<engine::TextureImage>();
+    bar.rect = UiRect{{0, 1}, {1, 1}, {0, -236}, {0, 0}};
+    bar.color = kBarColor;
+    GameObject& own =
+        addCountryPanel(bottom, "OwnCountry", "Your country", UiRect{{0, 0}, {1 / 3.0f, 1}, {12, 12}, {-6, -12}});
+    GameObject& enemy =
+        addCountryPanel(bottom, "EnemyCountry", "Enemy", UiRect{{1 / 3.0f, 0}, {2 / 3.0f, 1}, {6, 12}, {-6, -12}});
+    GameObject& next =
+        addCountryPanel(bottom, "NextEnemyCountry", "Next enemy", UiRect{{2 / 3.0f, 0}, {1, 1}, {6, 12}, {-12, -12}});
+    controller.ownCountryObj = &own;
+    controller.enemyCountryObj = &enemy;
+    controller.nextEnemyCountryObj = &next;
+    addButton(own, "PreviousCountry", "\u2039", UiRect{{0, 0.43f}, {0, 0.43f}, {6, -36}, {52, 36}},
+              engine::layer::kUi + 2, [handle] {
+                  if (auto* c = handle.get()) {
+                      c->previousCountry();
+                  }
+              });
+    addButton(own, "NextCountry", "\u203A", UiRect{{1, 0.43f}, {1, 0.43f}, {-52, -36}, {-6, 36}},
+              engine::layer::kUi + 2, [handle] {
+                  if (auto* c = handle.get()) {
+                      c->nextCountry();
+                  }
+              });
+
+    GameObject& startBar = scene.create("StartBar");
+    startBar.addComponent<engine::UiGroup>().rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -326}, {170, -250}};
+    addButton(
+        startBar, "StartGame", "Start battle \u25B6", UiRect::stretch(), engine::layer::kUi + 2,
+        [handle] {
+            if (auto* c = handle.get()) {
+                c->startGame();
+            }
+        },
+        Color::bytes(46, 160, 84));
+
+    GameObject& settingsRoot = scene.create("SettingsController");
+    settingsRoot.tag = "SettingsController";
+    auto& settings = settingsRoot.addComponent<game::SettingsController>();
+    GameObject& panel = child(settingsRoot, "SettingsPanel");
+    buildSettings(settingsRoot, settings, panel);
+    panel.setActive(false);
+    addButton(topBar, "OpenSettings", "\u2699 Settings", UiRect{{1, 0.5f}, {1, 0.5f}, {-208, -28}, {-16, 28}},
+              engine::layer::kUi + 2, [p = engine::Ref<GameObject>(&panel)] {
+                  if (GameObject* object = p.get()) {
+                      object->setActive(true);
+                  }
+              });
+
+    CampaignScene parts{map, topBar, controllerObject};
+    addCampaignExtras(parts);
+}
+
+void addCampaignExtras(CampaignScene& /*scene*/) {
+    // Controls that other features add to the campaign screen go here.
+}
+
+} // namespace app

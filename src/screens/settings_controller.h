@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ads/reward_unlocks.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class GameInstance;
+class RewardedVideoAds;
+
+/// The settings screen on the object tagged "SettingsController": the bot's difficulty and the player's weapon,
+/// each locked until a rewarded video unlocks it. Buttons are the children of difficultyParent and weaponsParent
+/// after the first (a header); the button at position i stands for difficulty or weapon i.
+class SettingsController : public engine::Component, public RewardUnlocks {
+private:
+    GameInstance* gameInstance = nullptr;
+
+public:
+    engine::Ref<engine::GameObject> difficultyParent; // scene setup
+    engine::Ref<engine::GameObject> weaponsParent;    // scene setup
+    engine::Ref<engine::GameObject> adsController;    // the object tagged "Ads", found on creation
+
+private:
+    engine::Ref<RewardedVideoAds> rewardedAds;
+
+public:
+    /// Loads the stored lists and choices (a restored difficulty also restores its enemy parameters) and draws.
+    void awake() override;
+    /// Selects an unlocked level (its enemy parameters for 0..2) and stores it; a locked one asks for a video.
+    void setEnemyDifficulyLevel(int32_t level);
+    void unlockDifficulty(int32_t difficultyLevelToUnlock) override;
+    /// Selects an unlocked weapon and stores it; a locked one asks for a video.
+    void selectWeapon(int32_t weapon);
+    void unlockWeapon(int32_t weaponToUnlock) override;
+
+    /// The buttons under a parent: its children after the first, in sibling order.
+    static std::vector<engine::GameObject*> buttonsOf(engine::GameObject* parent);
+
+private:
+    void drawLockedDifficulties();
+    void highlightSelectedDifficulty();
+    void makeButtonEnabled(engine::GameObject& difficultyButton);
+    void drawLockedWeapons();
+    void highlightSelectedWeapon();
+    void makeWeaponButtonEnabled(engine::GameObject& weaponButton);
+    void drawDifficulties();
+    void drawWeapons();
+    /// Sets the three enemy parameters of a level 0..2; other levels leave them.
+    void applyDifficultyParameters(int32_t level);
+};
+
+} // namespace game

@@ -1,0 +1,152 @@
+#include "fixtures/log_capture.h"
+#include "game/campaign_fixture.h"
+#include "platform/sqlite_prefs_store.h"
+
+#include <filesystem>
+
+namespace game::testing {
+namespace {
+
+using Campaign = CampaignFixture;
+
+TEST_F(Campaign, PlayerEnemyAndNextEnemyFollowTheStoredPosition) {
+    struct Case {
+        const char* what;
+        int countryIndex; // -1: not stored
+        int enemyIndex;   // -1: not stored
+        const char* own;
+        const char* enemy;
+        const char* next;
+        int instanceEnemyIndex;
+    };
+    const Case cases[] = {
+        {"first launch", -1, -1, "Germany", "France", "Russia", 1},
+        {"Turkey is never an enemy", 10, -1, "Turkey", "Germany", "France", 0},
+        {"Finland against index 9 wraps", 9, 9, "Finland", "Germany", "France", 0},
+        {"stored index 10 starts again", 0, 10, "Germany", "France", "Russia", 1},
+        {"the preview may be the player", 1, 0, "France", "Germany", "France", 0},
+        {"a country index past the list", 11, -1, "Germany", "France", "Russia", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetInstance();
+        platform::setPrefs(std::make_unique<platform::MemoryPrefsStore>());
+        if (c.countryIndex >= 0) {
+            platform::prefs().setInt("countryIndex", c.countryIndex);
+        }
+        if (c.enemyIndex >= 0) {
+            platform::prefs().setInt("currentEnemyIndex", c.enemyIndex);
+        }
+        ChooseCountryMainController& screen = enter();
+        EXPECT_EQ(panelName(screen.ownCountryObj), c.own);
+        EXPECT_EQ(panelName(screen.enemyCountryObj), c.enemy);
+        EXPECT_EQ(panelName(screen.nextEnemyCountryObj), c.next);
+        EXPECT_EQ(GameInstance::getInstance().enemyCountry->name, c.enemy);
+        EXPECT_EQ(GameInstance::getInstance().currentEnemyIndex, c.instanceEnemyIndex);
+    }
+}
+
+TEST_F(Campaign, SteppingWrapsAroundAndAStoredLevelOutsideTheCampaignIsLevelZero) {
+    platform::prefs().setInt("currentLevel", 25);
+    LogCapture log;
+    ChooseCountryMainController& screen = enter();
+    EXPECT_EQ(GameInstance::getInstance().currentLevel, 0);
+    EXPECT_FALSE(log.lines.empty());
+    screen.setOwnCountry(10);
+    screen.nextCountry();
+    EXPECT_EQ(screen.currentCountryIndex, 0);
+    screen.previousCountry();
+    EXPECT_EQ(screen.currentCountryIndex, 10);
+    EXPECT_EQ(panelName(screen.ownCountryObj), "Turkey");
+}
+
+TEST_F(Campaign, InterstitialsAreAskedForOnTheSecondAndFourthVisitOnly) {
+    // Nothing ever loads, so every request is a recorded miss.
+    platform::setAds(std::make_unique<platform::AdNetwork>(platform::AdSettings{.failLoad = true}));
+    const int expected[] = {0, 1, 1, 2};
+    engine::ObjectId kept;
+    for (int visit = 0; visit < 4; ++visit) {
+        SCOPED_TRACE(visit + 1);
+        enter();
+        if (visit == 0) {
+            kept = engine_.scene().findWithTag("Ads")->id();
+        }
+        EXPECT_EQ(engine_.scene().findWithTag("Ads")->id(), kept) << "the first Ads object is the one kept";
+        EXPECT_EQ(events("Interstitial Ad Not Loaded"), expected[visit]);
+    }
+    EXPECT_EQ(engine_.scene().findAllWithTag("Ads").size(), 1u) << "the Ads object is kept, its copies leave";
+}
+
+TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelBlinks) {
+    platform::prefs().setInt("currentLevel", 3);
+    ChooseCountryMainController& screen = enter();
+    mapkit::WorldMap& map = *screen.map;
+    auto surface = [&](std::string_view name) { return map.surfaceOf(map.getCountryIndex(name)); };
+    for (int level = 0; level < 3; ++level) {
+        for (std::string_view name : GameInstance::validCountriesForLevel[static_cast<std::size_t>(level)]) {
+            SCOPED_TRACE(name);
+            EXPECT_NE(surface(name)->texture, nullptr);
+        }
+    }
+    for (std::string_view name : GameInstance::validCountriesForLevel[3]) {
+        EXPECT_TRUE(map.isBlinking(map.getCountryIndex(name))) << name;
+    }
+    const std::string_view later = GameInstance::validCountriesForLevel[10][0];
+    EXPECT_EQ(surface(later)->texture, nullptr);
+    EXPECT_EQ(surface(later)->color, engine::Color::bytes(0xCC, 0xCC, 0xCC));
+
+    GameInstance::getInstance().currentLevel = 7;
+    screen.startGame();
+    EXPECT_EQ(analytics_->events().back().values.at("Level Start"), "level 7");
+    EXPECT_EQ(engine::SceneManager::pendingScene(), "MainScene");
+}
+
+TEST_F(Campaign, ProgressSurvivesARestart) {
+    const auto dir = std::filesystem::temp_directory_path() / "flagfall-campaign-restart";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // The run that won level 4 stored level 5 and its country, then ended.
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+    platform::prefs().setInt("currentLevel", 5);
+    platform::prefs().setInt("countryIndex", 2);
+    platform::setPrefs(nullptr);
+    resetInstance();
+
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+    ChooseCountryMainController& screen = enter();
+    EXPECT_EQ(GameInstance::getInstance().currentLevel, 5);
+    EXPECT_EQ(panelName(screen.ownCountryObj), "Russia");
+    mapkit::WorldMap& map = *screen.map;
+    for (int level = 0; level < 5; ++level) {
+        for (std::string_view name : GameInstance::validCountriesForLevel[static_cast<std::size_t>(level)]) {
+            EXPECT_NE(map.surfaceOf(map.getCountryIndex(name))->texture, nullptr) << name;
+        }
+    }
+    platform::setPrefs(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Campaign, ATapOnTheAdOverlayNeverReachesTheMapOrTheControls) {
+    ChooseCountryMainController& screen = enter();
+    seconds(2); // the adverts have loaded
+    int mapPresses = 0;
+    auto connection = screen.map->onPointerDown.connect([&](float, float, int) { ++mapPresses; });
+    platform::ads().show("Interstitial_Android");
+    frames(1);
+    ASSERT_NE(platform::ads().overlay(), nullptr);
+    engine::GameObject* start = engine_.scene().find("StartGame");
+    const auto& camera = engine_.scene().camera();
+    for (engine::Vec2 at : {engine::Vec2{640, 200}, start->getComponent<engine::Button>()
+                                                        ->screenRect(camera.viewportWidth(), camera.viewportHeight())
+                                                        .center()}) {
+        engine::Input::push({engine::PointerEvent::Type::Down, at});
+        engine::Input::push({engine::PointerEvent::Type::Up, at});
+        frames(2);
+    }
+    EXPECT_EQ(mapPresses, 0);
+    EXPECT_TRUE(engine::SceneManager::pendingScene().empty());
+    EXPECT_EQ(engine::SceneManager::activeScene(), "ChooseCountry");
+}
+
+} // namespace
+} // namespace game::testing

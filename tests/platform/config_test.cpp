@@ -1,0 +1,61 @@
+#include "fixtures/log_capture.h"
+#include "platform/config.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using platform::Config;
+
+TEST(Config, ValuesOfTheRightKindAreReadAndBadKeysFallBackWithOneLineEach) {
+    LogCapture log;
+    const Config c =
+        Config::parse(R"({"name":"abc","delay":2.5,"count":7,"flag":true,"wrong":"x","big":99999999999,"half":1.5})");
+    EXPECT_EQ(c.getString("name", "d"), "abc");
+    EXPECT_DOUBLE_EQ(c.getNumber("delay", 1), 2.5);
+    EXPECT_DOUBLE_EQ(c.getNumber("count", 1), 7);
+    EXPECT_EQ(c.getInt("count", 1), 7);
+    EXPECT_TRUE(c.getBool("flag", false));
+    EXPECT_EQ(c.getString("missing", "d"), "d");
+    EXPECT_TRUE(log.lines.empty()) << "good and missing keys are no error";
+
+    struct Bad {
+        const char* key;
+        bool (*read)(const Config&);
+    };
+    const Bad bad[] = {
+        {"wrong", [](const Config& s) { return s.getBool("wrong", true); }},
+        {"big", [](const Config& s) { return s.getInt("big", 3) == 3; }},
+        {"half", [](const Config& s) { return s.getInt("half", 3) == 3; }},
+        {"name", [](const Config& s) { return s.getNumber("name", 4) == 4; }},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.key);
+        log.lines.clear();
+        EXPECT_TRUE(b.read(c));
+        EXPECT_TRUE(b.read(c));
+        ASSERT_EQ(log.lines.size(), 1u) << "one line per bad key, however often it is read";
+        EXPECT_NE(log.lines[0].find(b.key), std::string::npos);
+    }
+}
+
+TEST(Config, AMissingFileIsSilentAndABadFileIsOneLine) {
+    LogCapture log;
+    const auto dir = std::filesystem::temp_directory_path() / "flagfall-config-test";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / Config::kFileName;
+    std::filesystem::remove(file);
+    EXPECT_EQ(Config::load(file).getInt("x", 5), 5);
+    EXPECT_TRUE(log.lines.empty());
+
+    for (const char* text : {"[1,2]", "{not json", ""}) {
+        SCOPED_TRACE(text);
+        log.lines.clear();
+        std::ofstream(file) << text;
+        EXPECT_EQ(Config::load(file).getString("x", "d"), "d");
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    std::ofstream(file) << R"({"x":"file"})";
+    EXPECT_EQ(Config::load(file).getString("x", "d"), "file");
+    std::filesystem::remove_all(dir);
+}
