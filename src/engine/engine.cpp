@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "engine/renderable.h"
 #include "engine/renderer.h"
+#include "engine/resources.h"
 #include "engine/scene_access.h"
 #include "engine/ui.h"
 
@@ -416,6 +417,7 @@ void Engine::applySceneLoad() {
               std::to_string(Random::runSeed()) + ")");
     ++sceneLoads_;
     SceneManager::builders_[name]();
+    Resources::trimUnused(); // pictures only the old scene used
 }
 
 } // namespace engine

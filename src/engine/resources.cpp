@@ -4,6 +4,8 @@
 #include "engine/log.h"
 #include "engine/texture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,15 +19,26 @@ namespace engine {
 
 namespace {
 
+struct Entry {
+    std::shared_ptr<Texture> texture; // nullptr: a miss already logged
+    std::uint64_t lastUse = 0;
+};
 struct Cache {
     std::filesystem::path dir = FLAGFALL_ASSETS_DIR;
-    std::unordered_map<std::string, std::shared_ptr<Texture>> textures; // nullptr: a miss already logged
-    std::vector<std::pair<std::string, std::string>> redirects;         // folder prefix → the folder read instead
+    std::unordered_map<std::string, Entry> textures;
+    std::uint64_t uses = 0;
+    std::size_t unusedBudget = Resources::kDefaultUnusedBudget;
+    std::vector<std::pair<std::string, std::string>> redirects; // folder prefix → the folder read instead
 };
 
 Cache& cache() {
     static Cache c;
     return c;
+}
+
+// What a texture costs decoded, in memory or on the device once its memory copy is dropped.
+std::size_t textureBytes(const Texture& t) {
+    return static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height()) * 4;
 }
 
 bool safePath(std::string_view path) {
@@ -53,11 +66,12 @@ std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
     Cache& c = cache();
     std::string key(path);
     if (auto it = c.textures.find(key); it != c.textures.end()) {
-        return it->second;
+        it->second.lastUse = ++c.uses;
+        return it->second.texture;
     }
     if (!safePath(path)) {
         log::warn("resources: refused texture path \"" + key + "\"");
-        c.textures.emplace(key, nullptr);
+        c.textures.emplace(key, Entry{nullptr, ++c.uses});
         return nullptr;
     }
     std::string_view stored = key;
@@ -83,8 +97,42 @@ std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
     } else {
         log::warn("resources: cannot load texture \"" + key + "\" from " + file.string() + ": " + error);
     }
-    c.textures.emplace(std::move(key), texture);
+    c.textures.emplace(std::move(key), Entry{texture, ++c.uses});
     return texture;
+}
+
+void Resources::trimUnused() {
+    // Textures only the cache still holds (a flag of a country no longer on screen) are kept for a quick return,
+    // up to the budget; beyond it the least recently asked for go. Held ones are never counted or dropped.
+    Cache& c = cache();
+    std::vector<std::pair<std::uint64_t, const std::string*>> unused;
+    std::size_t bytes = 0;
+    for (const auto& [key, entry] : c.textures) {
+        if (entry.texture && entry.texture.use_count() == 1) {
+            bytes += textureBytes(*entry.texture);
+            unused.emplace_back(entry.lastUse, &key);
+        }
+    }
+    if (bytes <= c.unusedBudget) {
+        return;
+    }
+    std::sort(unused.begin(), unused.end());
+    std::vector<std::string> dropped;
+    for (const auto& [lastUse, key] : unused) {
+        if (bytes <= c.unusedBudget) {
+            break;
+        }
+        bytes -= textureBytes(*c.textures[*key].texture);
+        dropped.push_back(*key);
+    }
+    for (const std::string& key : dropped) {
+        c.textures.erase(key);
+    }
+}
+
+void Resources::setUnusedBudget(std::size_t bytes) {
+    cache().unusedBudget = bytes;
+    trimUnused();
 }
 
 void Resources::redirectFolder(std::string from, std::string to) {

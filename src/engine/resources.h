@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,13 @@ public:
     /// The folder loadTexture reads from; FLAGFALL_ASSETS_DIR until set. Clears the cache.
     static void setAssetsDir(std::filesystem::path dir);
     static const std::filesystem::path& assetsDir();
+    /// Decoded bytes of textures that only the cache still holds, kept for a quick return: beyond the budget the least
+    /// recently asked for are dropped, so a long campaign meeting flag after flag stays within bounds.
+    static constexpr std::size_t kDefaultUnusedBudget = 8u << 20;
+    static void setUnusedBudget(std::size_t bytes);
+    /// Drops unheld textures beyond the budget, least recently asked for first. The engine calls it once a newly
+    /// loaded scene is built, so what the new scene uses again is held by then and kept.
+    static void trimUnused();
     /// Forgets every cached texture and miss (textures still held elsewhere stay alive).
     static void clear();
 };

@@ -65,6 +65,25 @@ TEST_F(ResourcesTest, LoadsOnceAndShares) {
 }
 
 // A build with smaller pictures reads them from another folder under the game's own names.
+TEST_F(ResourcesTest, UnheldTexturesBeyondTheBudgetGoLeastRecentlyUsedFirst) {
+    for (const char* name : {"a", "b", "c", "d"}) {
+        writePng(std::string("flags/w1280/") + name + ".png", 32, 32); // 4 KiB decoded each
+    }
+    Resources::setUnusedBudget(4096 + 2048); // room for one unheld texture
+    auto held = Resources::loadTexture("flags/w1280/a");
+    std::weak_ptr<Texture> b = Resources::loadTexture("flags/w1280/b"); // unheld from here on
+    std::weak_ptr<Texture> c = Resources::loadTexture("flags/w1280/c");
+    ASSERT_EQ(Resources::loadTexture("flags/w1280/b"), b.lock()) << "cached: the same texture, now asked for later";
+    std::weak_ptr<Texture> d = Resources::loadTexture("flags/w1280/d");
+    Resources::trimUnused(); // b, c and d unheld: only the most recently asked for fits
+    EXPECT_TRUE(c.expired());
+    EXPECT_TRUE(b.expired());
+    EXPECT_FALSE(d.expired());
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/a"), held) << "a held texture is never dropped";
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/c")->width(), 32) << "decoded anew when asked for again";
+    Resources::setUnusedBudget(Resources::kDefaultUnusedBudget);
+}
+
 TEST_F(ResourcesTest, RedirectedFolderKeepsTheName) {
     writePng("flags/w1280/de.png", 12, 7);
     std::filesystem::create_directories(dir / "flags" / "w512");
