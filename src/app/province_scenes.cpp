@@ -5,6 +5,7 @@
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/resources.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
 #include "presentation/province_decorator.h"
@@ -15,6 +16,9 @@ namespace app {
 
 void buildSingleCountryScene() {
     engine::Scene& scene = engine::Scene::current();
+    // Battle after battle fights another country with other flags: keep only this battle's flags decoded, about
+    // 4 MB each, instead of every country's met so far.
+    engine::Resources::clear();
     addSoundEffects();
     mapkit::WorldMap& map = mapkit::WorldMap::create();
 
