@@ -64,23 +64,13 @@ void SingleCountryMainController::awake() {
     gameInstance->singleChosenCountry = worldMap->getCountry(currentCountryIndex);
     loadCountry();
 
-    // Handlers reach the controller through a handle, so one that outlives it does nothing.
-    engine::Ref<SingleCountryMainController> self(this);
-    hooks_.enter = worldMap->onProvinceEnter.add([self](int province, int region) {
-        if (SingleCountryMainController* c = self.get()) {
-            c->onProvinceEnter(province, region);
-        }
-    });
-    hooks_.up = worldMap->onPointerUp.add([self](float x, float y, int button) {
-        if (SingleCountryMainController* c = self.get()) {
-            c->onMouseRelease(x, y, button);
-        }
-    });
-    hooks_.down = worldMap->onPointerDown.add([self](float x, float y, int button) {
-        if (SingleCountryMainController* c = self.get()) {
-            c->onMouseDown(x, y, button);
-        }
-    });
+    // The connections end with the controller; a handler is never called once it has been destroyed.
+    hooks_.enter = worldMap->onProvinceEnter.connect(
+        *this, [this](int province, int region) { onProvinceEnter(province, region); });
+    hooks_.up =
+        worldMap->onPointerUp.connect(*this, [this](float x, float y, int button) { onMouseRelease(x, y, button); });
+    hooks_.down =
+        worldMap->onPointerDown.connect(*this, [this](float x, float y, int button) { onMouseDown(x, y, button); });
 }
 
 void SingleCountryMainController::update() {
@@ -88,11 +78,7 @@ void SingleCountryMainController::update() {
 }
 
 void SingleCountryMainController::onDestroy() {
-    if (mapkit::WorldMap* worldMap = map.get()) {
-        worldMap->onProvinceEnter.remove(hooks_.enter);
-        worldMap->onPointerUp.remove(hooks_.up);
-        worldMap->onPointerDown.remove(hooks_.down);
-    }
+    hooks_ = {};
     actionList.clear();
 }
 

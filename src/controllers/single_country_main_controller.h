@@ -110,8 +110,8 @@ private:
     std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);
 
     struct Hooks {
-        mapkit::EventList<int, int>::Token enter = 0;
-        mapkit::EventList<float, float, int>::Token down = 0, up = 0;
+        mapkit::EventList<int, int>::Connection enter;
+        mapkit::EventList<float, float, int>::Connection down, up;
     } hooks_;
 };
 
