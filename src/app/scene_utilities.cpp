@@ -25,7 +25,7 @@ engine::GameObject& addCommunityControl(engine::GameObject& parent, const engine
     caption.text = "Community";
     caption.fontSize = 26;
     caption.color = {1, 1, 1, 1};
-    caption.rect = rect;
+    caption.rect = engine::UiRect::stretch(); // the control's own rectangle
     // Without a link there is nothing to open: the control is not shown.
     object.setActive(game::OpenLinks::communityLink().has_value());
     return object;

@@ -1,11 +1,8 @@
 #include "presentation/open_links.h"
 
-#include "engine/data_folder.h"
 #include "engine/links.h"
 #include "engine/log.h"
-
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include "platform/config.h"
 
 namespace game {
 
@@ -14,21 +11,11 @@ bool missingLinkLogged = false;
 }
 
 std::optional<std::string> OpenLinks::communityLink() {
-    const auto file = engine::dataFolder() / "config.json";
-    std::ifstream in(file);
-    if (!in) {
+    std::string link = platform::config().getString("discordLink", "");
+    if (link.empty()) {
         return std::nullopt;
     }
-    const nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
-    if (config.is_discarded() || !config.is_object()) {
-        engine::log::warn("config: " + file.string() + " is not a JSON object; its settings are not used");
-        return std::nullopt;
-    }
-    auto it = config.find("discordLink");
-    if (it == config.end() || !it->is_string() || it->get<std::string>().empty()) {
-        return std::nullopt;
-    }
-    return it->get<std::string>();
+    return link;
 }
 
 void OpenLinks::openDiscord() {
