@@ -2,7 +2,9 @@
 
 #include "battle/bullet.h"
 #include "battle/cell.h"
+#include "controllers/bot_turn.h"
 #include "controllers/main_controller.h"
+#include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -14,6 +16,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <type_traits>
 
 namespace app {
 
@@ -27,20 +30,29 @@ double battleSeconds(std::uint64_t startTick) {
     return static_cast<double>(engine::Time::tickCount() - startTick) * engine::kTickSeconds;
 }
 
+template <class Controller> constexpr bool kProvince = std::is_same_v<Controller, game::SingleCountryMainController>;
+
 } // namespace
 
 void Autoplay::update() {
-    if (engine::SceneManager::activeScene() == "ChooseCountry") {
+    const std::string& scene = engine::SceneManager::activeScene();
+    if (scene == "ChooseCountry") {
         pressStart();
         return;
     }
     campaignTick_ = 0;
-    if (engine::SceneManager::activeScene() != "MainScene") {
-        return;
+    if (scene == "MainScene") {
+        follow<game::MainController>("ChooseCountry");
+    } else if (scene == "SingleCountry") {
+        follow<game::SingleCountryMainController>("SingleCountry");
     }
-    game::MainController* controller = controller_.get();
+}
+
+/// Plays the battle run by the scene's `Controller`; the load of `afterScene` marks its end.
+template <class Controller> void Autoplay::follow(const char* afterScene) {
+    auto* controller = dynamic_cast<Controller*>(controller_.get());
     if (!controller) {
-        auto found = engine::Scene::current().componentsOfType<game::MainController>();
+        auto found = engine::Scene::current().componentsOfType<Controller>();
         if (found.empty()) {
             return;
         }
@@ -52,22 +64,22 @@ void Autoplay::update() {
         return;
     }
     std::int64_t inFlight = 0;
-    for (const auto& action : game::MainController::actionList) {
+    for (const auto& action : Controller::actionList) {
         inFlight += action->amountInTravel > 0 ? action->amountInTravel : 0;
     }
     peakProjectiles_ = std::max(peakProjectiles_, inFlight);
 
-    if (engine::SceneManager::pendingScene() == "ChooseCountry") {
-        const auto result = controller->getGameResult();
-        finishBattle(*controller, result == game::MainController::GameState::PlayerWon ? "player" : "bot");
+    if (engine::SceneManager::pendingScene() == afterScene) {
+        const bool won = controller->getGameResult() == Controller::GameState::PlayerWon;
+        finishBattle<Controller>(won ? "player" : "bot");
         return;
     }
     const double now = battleSeconds(startTick_);
     if (now >= maxBattleSeconds) {
-        engine::log::warn("Autoplay: the battle at level " + std::to_string(level_) + " is undecided after " +
-                          std::to_string(static_cast<int>(now)) + " s; it is replayed");
-        finishBattle(*controller, "none");
-        engine::SceneManager::loadScene("ChooseCountry");
+        engine::log::warn("Autoplay: a battle is undecided after " + std::to_string(static_cast<int>(now)) +
+                          " s; it is replayed");
+        finishBattle<Controller>("none");
+        engine::SceneManager::loadScene(afterScene);
         return;
     }
     if (now >= nextMove_) {
@@ -104,25 +116,27 @@ void Autoplay::pressStart() {
     nextStartPress_ = now + kCampaignSettleTicks;
 }
 
-void Autoplay::startBattle(game::MainController& /*controller*/) {
+template <class Controller> void Autoplay::startBattle(Controller& /*controller*/) {
     reported_ = false;
-    level_ = game::GameInstance::getInstance().currentLevel;
+    const game::GameInstance& instance = game::GameInstance::getInstance();
+    level_ = instance.currentLevel;
+    country_ = kProvince<Controller> && instance.singleChosenCountry ? instance.singleChosenCountry->name : "";
     startTick_ = engine::Time::tickCount();
-    startActionId_ = game::MainController::lastActionId;
+    startActionId_ = Controller::lastActionId;
     startLanded_ = game::Bullet::unitsLanded();
     startWall_ = engine::Time::realtimeSinceStartup();
     nextMove_ = firstMoveSeconds;
     peakProjectiles_ = 0;
 }
 
-void Autoplay::move(game::MainController& controller) {
-    if (controller.getGameResult() != game::MainController::GameState::InProgress) {
+template <class Controller> void Autoplay::move(Controller& controller) {
+    if (controller.getGameResult() != Controller::GameState::InProgress) {
         return;
     }
     game::Cell* strongest = nullptr;
     game::Cell* weakest = nullptr;
     for (const auto& handle : controller.allCells) {
-        game::Cell* cell = game::MainController::cellOf(handle);
+        game::Cell* cell = game::cellOf(handle);
         if (!cell) {
             continue;
         }
@@ -134,7 +148,7 @@ void Autoplay::move(game::MainController& controller) {
             weakest = cell;
         }
     }
-    // Every base of a world battle can be reached; a launch that cannot take the target waits for production.
+    // Every base of a battle can be reached; a launch that cannot take the target waits for production.
     if (!strongest || !weakest || strongest->amount <= weakest->amount) {
         return;
     }
@@ -151,17 +165,24 @@ void Autoplay::move(game::MainController& controller) {
     engine::Input::pushAt(release);
 }
 
-void Autoplay::finishBattle(game::MainController& /*controller*/, const char* winner) {
+template <class Controller> void Autoplay::finishBattle(const char* winner) {
     reported_ = true;
     ++battles_;
     const std::uint64_t ticks = engine::Time::tickCount() - startTick_;
-    char line[512];
+    // Province battles name their country instead of a campaign level.
+    char where[160];
+    if (kProvince<Controller>) {
+        std::snprintf(where, sizeof where, "\"country\":\"%s\"", country_.c_str());
+    } else {
+        std::snprintf(where, sizeof where, "\"level\":%d", level_);
+    }
+    char line[640];
     std::snprintf(line, sizeof line,
-                  "{\"battle\":%" PRIu64 ",\"level\":%d,\"winner\":\"%s\",\"gameSeconds\":%.3f,\"ticks\":%" PRIu64
+                  "{\"battle\":%" PRIu64 ",%s,\"winner\":\"%s\",\"gameSeconds\":%.3f,\"ticks\":%" PRIu64
                   ",\"transfers\":%" PRId64 ",\"unitsLanded\":%" PRIu64 ",\"peakProjectiles\":%" PRId64
                   ",\"wallSeconds\":%.3f}",
-                  battles_, level_, winner, static_cast<double>(ticks) * engine::kTickSeconds, ticks,
-                  game::MainController::lastActionId - startActionId_, game::Bullet::unitsLanded() - startLanded_,
+                  battles_, where, winner, static_cast<double>(ticks) * engine::kTickSeconds, ticks,
+                  Controller::lastActionId - startActionId_, game::Bullet::unitsLanded() - startLanded_,
                   peakProjectiles_, engine::Time::realtimeSinceStartup() - startWall_);
     if (report) {
         report(line);

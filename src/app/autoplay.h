@@ -7,17 +7,12 @@
 #include <functional>
 #include <string>
 
-namespace game {
-class MainController;
-}
-
 namespace app {
 
 /// A scripted player for headless runs, on a persistent object: on the campaign screen it presses the start
-/// control; in every world battle it takes the player's side
-/// (every few seconds it sends its strongest base at the weakest base it does not own, by pointer gestures as a
-/// person would), and when a battle ends it hands one JSON line to `report`. After `battleLimit` battles (0: no
-/// limit) it ends the run.
+/// control; in every world or province battle it takes the player's side (every few seconds it sends its strongest
+/// base at the weakest base it does not own, by pointer gestures as a person would), and when a battle ends it hands
+/// one JSON line to `report`. After `battleLimit` battles (0: no limit) it ends the run.
 class Autoplay : public engine::Component {
 public:
     std::uint64_t battleLimit = 0;
@@ -34,16 +29,18 @@ public:
 private:
     static constexpr std::uint64_t kCampaignSettleTicks = 6;
     void pressStart();
-    void startBattle(game::MainController& controller);
-    void move(game::MainController& controller);
-    void finishBattle(game::MainController& controller, const char* winner);
+    template <class Controller> void follow(const char* afterScene);
+    template <class Controller> void startBattle(Controller& controller);
+    template <class Controller> void move(Controller& controller);
+    template <class Controller> void finishBattle(const char* winner);
 
-    engine::Ref<game::MainController> controller_;
+    engine::Ref<engine::Component> controller_;
     std::uint64_t battles_ = 0;
     std::uint64_t campaignTick_ = 0; // first tick seen on the current campaign visit
     std::uint64_t nextStartPress_ = 0;
     bool reported_ = false;
     int level_ = 0;
+    std::string country_; // province battles: the country fought
     std::uint64_t startTick_ = 0;
     int64_t startActionId_ = 0;
     std::uint64_t startLanded_ = 0;

@@ -4,6 +4,8 @@
 #include "ads/interstitial_ads.h"
 #include "ads/rewarded_video_ads.h"
 #include "app/battle_templates.h"
+#include "app/scene_utilities.h"
+#include "app/sound_setup.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
@@ -296,8 +298,10 @@ void buildChooseCountryScene() {
     addCampaignExtras(parts);
 }
 
-void addCampaignExtras(CampaignScene& /*scene*/) {
-    // Controls that other features add to the campaign screen go here.
+void addCampaignExtras(CampaignScene& scene) {
+    addSoundEffects();
+    addCommunityControl(scene.topBar, UiRect{{1, 0.5f}, {1, 0.5f}, {-400, -28}, {-224, 28}}, engine::layer::kUi + 2);
+    addFranceMarker(scene.controller);
 }
 
 } // namespace app

@@ -117,6 +117,14 @@ const Valued kValued[] = {
          o.dataDir = v;
          return {};
      }},
+    {"--game-mode",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v != "country" && v != "province") {
+             return "country (the world battle) or province (the province battle)";
+         }
+         o.gameMode = v;
+         return {};
+     }},
     {"--scene",
      [](Options& o, const std::string& v) -> std::string {
          if (v.empty()) {
@@ -147,6 +155,7 @@ std::string usage() {
            "  --seed N            seed every random draw\n"
            "  --data-dir DIR      where the save database and the log live\n"
            "  --scene NAME        first scene (default ChooseCountry)\n"
+           "  --game-mode M       country (world battle, default) or province (province battle)\n"
            "  --frames N          stop after N displayed frames\n"
            "  --ticks N           stop after N simulation ticks (1/60 s each)\n"
            "  --speed 0|1|2       time scale: paused, normal or double speed\n"
@@ -154,7 +163,7 @@ std::string usage() {
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --window WxH        window (or headless picture) size in pixels (default 1280x720)\n"
            "  --capture-levels    picture every campaign level from the stored one into DATA_DIR/../test_result\n"
-           "  --autoplay          a scripted player plays the world battles; one JSON line per battle\n"
+           "  --autoplay          a scripted player plays the battles; one JSON line per battle\n"
            "  --battles N         with --autoplay: stop after N battles\n"
            "  --events            print the recorded analytics events, oldest first, and exit\n"
            "  --verbose           log to stderr too\n"

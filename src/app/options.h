@@ -25,6 +25,7 @@ struct Options {
     bool autoplay = false;                ///< a scripted player plays the world battles; one JSON line per battle
     std::optional<std::uint64_t> battles; ///< with --autoplay: stop after this many battles
     bool events = false;                  ///< print the recorded analytics events and exit
+    std::string gameMode = "country";     ///< the campaign screen's battle kind: "country" or "province"
     int windowWidth = 1280;               ///< window or headless picture size in pixels
     int windowHeight = 720;
     std::string screenshot;

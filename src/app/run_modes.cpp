@@ -50,6 +50,7 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     platform::setAnalytics(std::move(service));
 
     game::GameInstance::TEST_MODE = options.captureLevels;
+    game::ChooseCountryMainController::GAME_MODE = options.gameMode;
     // Headless runs cannot press an advert's Skip or Close, so their adverts complete at once unless the settings
     // say otherwise.
     platform::setAds(

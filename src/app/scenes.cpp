@@ -4,6 +4,7 @@
 #include "app/battle_lab_scene.h"
 #include "app/battle_load_scene.h"
 #include "app/map_scenes.h"
+#include "app/province_scenes.h"
 #include "app/world_battle_scenes.h"
 
 namespace app {
@@ -14,6 +15,7 @@ void registerScenes() {
     registerBattleLoad();
     registerMapScenes();
     registerWorldBattleScenes();
+    registerProvinceScenes();
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/battle_templates.h"
 #include "app/campaign_scene.h"
 #include "app/owner_log.h"
+#include "app/sound_setup.h"
 #include "controllers/main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -18,6 +19,7 @@ namespace app {
 
 void buildMainScene() {
     engine::Scene& scene = engine::Scene::current();
+    addSoundEffects();
     mapkit::WorldMap& map = mapkit::WorldMap::create();
 
     engine::GameObject& hand = scene.create("HandIcon");
@@ -37,6 +39,7 @@ void buildMainScene() {
     controller.makeCountryDecorator = [](mapkit::WorldMap* worldMap, const mapkit::Country* country) {
         return std::make_shared<game::CountryDecorator>(worldMap, country);
     };
+    controller.onBaseCaptured = playHitOnCapture();
     scene.create("OwnerLog").addComponent<OwnerLog>();
 }
 

@@ -79,6 +79,9 @@ void Cell::addAmount(int32_t arriving, int32_t owner, std::shared_ptr<CellSetup>
     isPlayer = true;
     amount = arriving - amount;
     assignCorrectImage();
+    if (onCaptured) {
+        onCaptured();
+    }
 }
 
 void Cell::cleanActions() {

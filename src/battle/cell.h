@@ -11,6 +11,7 @@
 #include "engine/transform.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,8 @@ private:
 public:
     bool arrowFollowMouse = false;
     float scale = 1; // size factor: arrow, projectiles, lanes, reach and flight time
+    /// Called once each time the base changes hands, after its new looks are applied (the battle's capture sound).
+    std::function<void()> onCaptured;
 
     /// Creation: finds the count text, applies the owner's looks and starts production (first after 1.0 s, then
     /// every 0.6 s of game time).

@@ -1,11 +1,11 @@
 #include "controllers/main_controller.h"
 
 #include "battle/cell.h"
+#include "controllers/bot_turn.h"
 #include "engine/data_folder.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
-#include "engine/random.h"
 #include "engine/sprite_renderer.h"
 #include "mapkit/world_map.h"
 #include "platform/analytics.h"
@@ -13,7 +13,6 @@
 #include "state/game_instance.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -67,8 +66,7 @@ public:
 MainController::MainController() : gameInstance(&GameInstance::getInstance()) {}
 
 Cell* MainController::cellOf(const engine::Ref<engine::GameObject>& base) {
-    engine::GameObject* object = base.get();
-    return object ? object->getComponent<Cell>() : nullptr;
+    return game::cellOf(base);
 }
 
 Cell* MainController::baseOfCountry(int countryIndex) const {
@@ -292,6 +290,7 @@ void MainController::createCell(const mapkit::Country& country, int64_t cellId, 
         cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
     }
     cell->cellSetup->entityDecorator = decorate(ownerCountry);
+    cell->onCaptured = onBaseCaptured;
     engine::Ref<engine::GameObject> handle(base);
     countryIndexToCell[worldMap.getCountryIndex(&country)] = handle;
     allCells.push_back(handle);
@@ -422,41 +421,7 @@ void MainController::makeBotHit() {
     if (getGameResult() != GameState::InProgress) {
         return;
     }
-    std::vector<std::size_t> targets;
-    std::vector<Cell*> botBases;
-    for (std::size_t i = 0; i < allCells.size(); ++i) {
-        Cell* cell = cellOf(allCells[i]);
-        if (!cell) {
-            continue;
-        }
-        if (cell->isBot) {
-            botBases.push_back(cell);
-        } else {
-            targets.push_back(i);
-        }
-    }
-    // One key per base in list order, then a stable sort: equal keys keep their order.
-    std::vector<std::pair<int, Cell*>> shuffled;
-    shuffled.reserve(botBases.size());
-    for (Cell* base : botBases) {
-        shuffled.emplace_back(engine::Random::range(0, INT_MAX), base);
-    }
-    std::stable_sort(shuffled.begin(), shuffled.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    int32_t launches = 0;
-    for (const auto& [key, base] : shuffled) {
-        if (launches >= botMaxSimultanouesHits) {
-            return;
-        }
-        if (!base->isBot || targets.empty()) {
-            continue;
-        }
-        const std::size_t pick =
-            targets[static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(targets.size())))];
-        if (engine::GameObject* target = allCells[pick].get()) {
-            base->hitOtherCell(*target, true);
-        }
-        ++launches;
-    }
+    makeBotTurn(allCells, botMaxSimultanouesHits);
 }
 
 MainController::GameState MainController::getGameResult() const {

@@ -56,6 +56,8 @@ public:
     /// tied to their countries but nothing is painted.
     std::function<std::shared_ptr<SingleEntityDecorator>(mapkit::WorldMap*, const mapkit::Country*)>
         makeCountryDecorator;
+    /// Called whenever a base changes hands (scene setup plays the hit sound). May be empty.
+    std::function<void()> onBaseCaptured;
 
     MainController();
 

@@ -1,13 +1,76 @@
 #include "controllers/single_country_main_controller.h"
 
+#include "battle/cell.h"
+#include "controllers/bot_turn.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/sprite_renderer.h"
+#include "mapkit/world_map.h"
 #include "state/game_instance.h"
+
+#include <cmath>
+#include <string_view>
 
 namespace game {
 
+namespace {
+
+const engine::Color kProvinceGrey = engine::Color::bytes(0xCC, 0xCC, 0xCC); // "#CCCCCC"
+constexpr float kBaseScalePerZoom = 8;
+constexpr float kFlightSeconds = 1.5f;
+constexpr std::string_view kDefaultPlayerCountry = "Germany";
+constexpr std::string_view kDefaultEnemyCountry = "Italy";
+
+/// A decorator that only names its province: what bases carry when the scene gives no painting decorator.
+class PlainProvinceDecorator final : public SingleEntityDecorator {
+public:
+    PlainProvinceDecorator(mapkit::WorldMap* worldMap, const mapkit::Province* entity, const mapkit::Country* owner) {
+        map = worldMap;
+        province = entity;
+        country = owner;
+    }
+    void toggleSurface(const SingleEntityDecorator&, engine::Color) override {}
+};
+
+} // namespace
+
 void SingleCountryMainController::awake() {
     gameInstance = &GameInstance::getInstance();
-    invokeRepeating(
-        "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap) {
+        // A scene without a map (a lab) still gets the transfer registry, but no field, bot or outcome.
+        engine::log::info("Province battle without a map: only the transfer registry runs");
+        invokeRepeating(
+            "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
+        return;
+    }
+    // Looked up by name, then by index, in this scene's map.
+    auto lookUp = [worldMap](std::string_view name) { return worldMap->getCountry(worldMap->getCountryIndex(name)); };
+    if (!gameInstance->enemyCountry) {
+        gameInstance->enemyCountry = lookUp(kDefaultEnemyCountry);
+        gameInstance->choosenCountry = lookUp(kDefaultPlayerCountry);
+        engine::log::info("Province battle started without a campaign: " + std::string(kDefaultPlayerCountry) +
+                          " against " + std::string(kDefaultEnemyCountry));
+    }
+    if (!gameInstance->choosenCountry) {
+        engine::log::warn("Province battle: no country chosen; fighting in " + std::string(kDefaultPlayerCountry));
+        gameInstance->choosenCountry = lookUp(kDefaultPlayerCountry);
+    }
+    // A won battle stored the country to fight next; otherwise the player's own country is fought.
+    const mapkit::Country* fought =
+        gameInstance->singleChosenCountry ? gameInstance->singleChosenCountry : gameInstance->choosenCountry;
+    currentCountryIndex = fought ? worldMap->getCountryIndex(fought->name) : -1;
+    gameInstance->singleChosenCountry = worldMap->getCountry(currentCountryIndex);
+    loadCountry();
+
+    // The connections end with the controller; a handler is never called once it has been destroyed.
+    hooks_.enter = worldMap->onProvinceEnter.connect(
+        *this, [this](int province, int region) { onProvinceEnter(province, region); });
+    hooks_.up =
+        worldMap->onPointerUp.connect(*this, [this](float x, float y, int button) { onMouseRelease(x, y, button); });
+    hooks_.down =
+        worldMap->onPointerDown.connect(*this, [this](float x, float y, int button) { onMouseDown(x, y, button); });
 }
 
 void SingleCountryMainController::update() {
@@ -15,7 +78,291 @@ void SingleCountryMainController::update() {
 }
 
 void SingleCountryMainController::onDestroy() {
+    hooks_ = {};
     actionList.clear();
+}
+
+void SingleCountryMainController::loadCountry() {
+    mapkit::WorldMap* worldMap = map.get();
+    const mapkit::Country* country = gameInstance->singleChosenCountry;
+    if (!worldMap || !country) {
+        engine::log::error("Province battle: no country to fight");
+        return;
+    }
+    currentCountryIndex = worldMap->getCountryIndex(country->name);
+    for (const mapkit::Country& other : worldMap->countries()) {
+        worldMap->setHidden(other.index, other.name != country->name);
+    }
+    worldMap->redraw();
+    drawProvinces();
+    zoomLevel = worldMap->getZoomExtents(currentCountryIndex, false) + 0.001f;
+    worldMap->flyToCountry(currentCountryIndex, kFlightSeconds, zoomLevel);
+    createFightField();
+
+    invokeRepeating(
+        "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
+    invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
+    invokeRepeating("checkWinner", &SingleCountryMainController::checkWinner, 3.0f, 3.0f);
+}
+
+void SingleCountryMainController::drawProvinces() {
+    mapkit::WorldMap* worldMap = map.get();
+    const mapkit::Country* country = gameInstance ? gameInstance->singleChosenCountry : nullptr;
+    if (!worldMap || !country) {
+        return;
+    }
+    for (const mapkit::Province* province : worldMap->provincesOf(*country)) {
+        worldMap->setProvinceSurface(province, true, kProvinceGrey);
+    }
+}
+
+void SingleCountryMainController::nextCountry() {
+    mapkit::WorldMap* worldMap = map.get();
+    const int count = worldMap ? worldMap->countryCount() : 0;
+    // Past the last country the list starts again; countries without provinces have no field to fight on.
+    for (int step = 1; step <= count; ++step) {
+        const mapkit::Country* next = worldMap->getCountry((currentCountryIndex + step) % count);
+        if (!worldMap->provincesOf(*next).empty()) {
+            changeCountry(next->name);
+            return;
+        }
+    }
+}
+
+void SingleCountryMainController::changeCountry(const std::string& countryName) {
+    engine::log::info(countryName);
+    mapkit::WorldMap* worldMap = map.get();
+    const mapkit::Country* country = worldMap ? worldMap->getCountry(countryName) : nullptr;
+    if (!country || worldMap->provincesOf(*country).empty()) {
+        engine::log::warn("Province battle: \"" + countryName + "\" has no provinces to fight on; nothing changes");
+        return;
+    }
+    clearField();
+    gameInstance->singleChosenCountry = country;
+    loadCountry();
+}
+
+void SingleCountryMainController::clearField() {
+    engine::Scene& scene = engine::Scene::current();
+    for (const auto& handle : allCells) {
+        if (engine::GameObject* base = handle.get()) {
+            scene.destroy(*base); // its projectiles hang under it and go with it
+        }
+    }
+    allCells.clear();
+    provinceToCellMap.clear();
+    attackerCell = nullptr;
+    lastProvinceIndex = -1;
+    botMaxSimultanouesHits = 1;
+    actionList.clear();
+    cancelInvoke();
+}
+
+void SingleCountryMainController::createFightField() {
+    mapkit::WorldMap& worldMap = *map;
+    int64_t cellId = 1;
+    for (const mapkit::Province* province : worldMap.provincesOf(*gameInstance->singleChosenCountry)) {
+        createCell(*province, cellId);
+        ++cellId;
+    }
+}
+
+std::shared_ptr<SingleEntityDecorator> SingleCountryMainController::decorate(const mapkit::Province& province,
+                                                                             const mapkit::Country* country) {
+    if (makeProvinceDecorator) {
+        return makeProvinceDecorator(map.get(), &province, country);
+    }
+    return std::make_shared<PlainProvinceDecorator>(map.get(), &province, country);
+}
+
+void SingleCountryMainController::createCell(const mapkit::Province& province, int64_t cellId) {
+    mapkit::WorldMap& worldMap = *map;
+    engine::GameObject& base = engine::Scene::current().instantiate(cellTemplate);
+    base.transform().setParent(&worldMap.transform(), true);
+    base.transform().localPosition = calculateCellPosition(province);
+    base.transform().localScale = base.transform().localScale * (zoomLevel * kBaseScalePerZoom);
+    Cell* cell = base.getComponent<Cell>();
+    if (!cell) {
+        engine::log::error("Province battle: the cell template carries no Cell; " + province.name + " gets no base");
+        engine::Scene::current().destroy(base);
+        return;
+    }
+    const mapkit::Country* own = gameInstance->singleChosenCountry;
+    cell->id = cellId;
+    cell->entityDecorator = decorate(province, own);
+    cell->scale = zoomLevel * kBaseScalePerZoom;
+    if (cellId == 2) {
+        cell->isPlayer = true;
+        cell->isBot = true;
+        cell->playerNumber = 2;
+        cell->amount = 50;
+        cell->cellSetup = std::make_shared<CellSetup>(20, 4, 50);
+        botMaxSimultanouesHits = 3;
+        cell->entityDecorator = decorate(province, gameInstance->enemyCountry);
+        cell->cellSetup->entityDecorator = decorate(province, gameInstance->enemyCountry);
+    } else if (cellId == 1) {
+        cell->isPlayer = true;
+        cell->isBot = false;
+        cell->playerNumber = 1;
+        cell->amount = 20;
+        cell->cellSetup = std::make_shared<CellSetup>(20, 2, 50);
+        cell->cellSetup->entityDecorator = decorate(province, own);
+    } else {
+        cell->isPlayer = false;
+        cell->isBot = false;
+        cell->amount = 10;
+        cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
+        cell->cellSetup->entityDecorator = decorate(province, own);
+    }
+    cell->onCaptured = onBaseCaptured;
+    engine::Ref<engine::GameObject> handle(base);
+    provinceToCellMap[province.id] = handle;
+    allCells.push_back(handle);
+}
+
+engine::Vec3 SingleCountryMainController::calculateCellPosition(const mapkit::Province& province) {
+    return {province.centre.x, province.centre.y, 0};
+}
+
+Cell* SingleCountryMainController::baseOfProvince(int provinceId) const {
+    auto it = provinceToCellMap.find(provinceId);
+    return it == provinceToCellMap.end() ? nullptr : cellOf(it->second);
+}
+
+const mapkit::Province* SingleCountryMainController::provinceUnderPointer(mapkit::PlanePoint planePoint) const {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap) {
+        return nullptr;
+    }
+    const engine::Vec3 pointer = worldMap->planeToWorld(planePoint);
+    const mapkit::Province* nearest = nullptr;
+    float nearestDistance = 0;
+    for (const auto& handle : allCells) {
+        Cell* cell = cellOf(handle);
+        engine::SpriteRenderer* disc = cell ? cell->planetSprite.get() : nullptr;
+        if (!disc || !cell->entityDecorator) {
+            continue;
+        }
+        const float radius = disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x);
+        const float d = engine::distance(cell->transform().position(),
+                                         engine::Vec3{pointer.x, pointer.y, cell->transform().position().z});
+        if (d <= radius && (!nearest || d < nearestDistance)) {
+            nearest = cell->entityDecorator->province;
+            nearestDistance = d;
+        }
+    }
+    return nearest ? nearest : worldMap->getProvinceAt(planePoint);
+}
+
+const mapkit::Country* SingleCountryMainController::nextPlayableCountry(int index) const {
+    mapkit::WorldMap* worldMap = map.get();
+    const int count = worldMap ? worldMap->countryCount() : 0;
+    for (int step = 1; step <= count; ++step) {
+        const mapkit::Country* next = worldMap->getCountry(((index + step) % count + count) % count);
+        if (worldMap->provincesOf(*next).size() >= 2) {
+            return next;
+        }
+    }
+    return nullptr;
+}
+
+void SingleCountryMainController::onProvinceEnter(int provinceIndex, int /*regionIndex*/) {
+    mapkit::WorldMap* worldMap = map.get();
+    const mapkit::Province* province = worldMap ? worldMap->getProvince(provinceIndex) : nullptr;
+    Cell* entered = province ? baseOfProvince(province->id) : nullptr;
+    if (!entered) {
+        return;
+    }
+    if (Cell* attacker = cellOf(attackerCell); attacker && attacker->id == entered->id) {
+        return;
+    }
+    const engine::Vec3 lift{zoomLevel, zoomLevel, 0};
+    if (lastProvinceIndex != -1) {
+        const mapkit::Province* last = worldMap->getProvince(lastProvinceIndex);
+        if (Cell* lifted = last ? baseOfProvince(last->id) : nullptr) {
+            lifted->transform().setPosition(lifted->transform().position() - lift);
+        }
+    }
+    entered->transform().setPosition(entered->transform().position() + lift);
+    lastProvinceIndex = provinceIndex;
+}
+
+void SingleCountryMainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap) {
+        return;
+    }
+    const engine::Vec3 at = worldMap->getPointerLocation();
+    const mapkit::Province* province = provinceUnderPointer({at.x, at.y});
+    if (!province) {
+        return;
+    }
+    attackerCell = nullptr;
+    Cell* base = baseOfProvince(province->id);
+    if (base && base->isPlayer && !base->isBot) {
+        attackerCell = &base->gameObject();
+        base->arrowFollowMouse = true;
+    }
+}
+
+void SingleCountryMainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    if (getGameResult() != GameState::InProgress) {
+        return;
+    }
+    mapkit::WorldMap* worldMap = map.get();
+    Cell* attacker = cellOf(attackerCell);
+    if (!attacker || !worldMap) {
+        return;
+    }
+    const engine::Vec3 at = worldMap->getPointerLocation();
+    const mapkit::Province* province = provinceUnderPointer({at.x, at.y});
+    const mapkit::Province* own = attacker->entityDecorator ? attacker->entityDecorator->province : nullptr;
+    Cell* target = province && (!own || province->id != own->id) ? baseOfProvince(province->id) : nullptr;
+    // A base taken by the bot during the drag no longer sends the player's units.
+    if (target && attacker->isPlayer && !attacker->isBot) {
+        attacker->hitAndHideArrow(target->gameObject());
+    } else {
+        attacker->hideArrow();
+    }
+    attackerCell = nullptr;
+}
+
+void SingleCountryMainController::makeBotHit() {
+    if (getGameResult() != GameState::InProgress) {
+        return;
+    }
+    makeBotTurn(allCells, botMaxSimultanouesHits);
+}
+
+SingleCountryMainController::GameState SingleCountryMainController::getGameResult() const {
+    bool hasPlayer = false;
+    bool hasBot = false;
+    for (const auto& handle : allCells) {
+        const Cell* cell = cellOf(handle);
+        if (cell && cell->isPlayer) {
+            (cell->isBot ? hasBot : hasPlayer) = true;
+        }
+    }
+    if (hasPlayer && hasBot) {
+        return GameState::InProgress;
+    }
+    return hasPlayer ? GameState::PlayerWon : GameState::BotWon;
+}
+
+void SingleCountryMainController::checkWinner() {
+    const GameState result = getGameResult();
+    if (result == GameState::InProgress || !actionList.empty()) {
+        return; // asked again in 3 s, until the last transfers have landed and been pruned
+    }
+    if (result == GameState::PlayerWon) {
+        // The next battle fights the next country that has a field (two provinces or more), from the first
+        // country again past the last.
+        gameInstance->singleChosenCountry = nextPlayableCountry(currentCountryIndex);
+        const std::string next =
+            gameInstance->singleChosenCountry ? gameInstance->singleChosenCountry->name : std::string("none");
+        engine::log::info("Province battle won; the next battle is fought in " + next);
+    }
+    engine::SceneManager::loadScene("SingleCountry");
 }
 
 } // namespace game

@@ -1,24 +1,118 @@
 #pragma once
 
 #include "battle/action_registry.h"
+#include "battle/single_entity_decorator.h"
 #include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "mapkit/map_data.h"
+#include "mapkit/map_events.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mapkit {
+class WorldMap;
+}
 
 namespace game {
 
+class Cell;
 class GameInstance;
 
-/// The province battle's controller. For now only its transfer registry, kept apart from the world battle's:
-/// every frame it steps the registered transfers, and every 2 s (first at once) it prunes the finished ones.
+/// The province battle, scene "SingleCountry": one country shown alone, a base on every province (the first the
+/// player's, the second the bot's), the same drag gesture, transfers and bot turn as the world battle, a hovered
+/// base lifted instead of outlined, and an outcome counted on bases only. A decided battle reloads the scene; after
+/// a win it fights the map's next country. Scene setup fills `map`, `cellTemplate` and the hooks before the first
+/// frame. Main thread only.
 class SingleCountryMainController : public engine::Component, public ActionRegistry<ProvinceBattle> {
 public:
-    /// Also fetches the game instance.
-    void awake() override;
-    void update() override;
-    /// A controller that leaves before its transfers are done (forced unload, quit) takes them along.
-    void onDestroy() override;
+    /// The outcome of a battle, recomputed on every call of getGameResult().
+    enum class GameState : int32_t {
+        InProgress = 0,
+        PlayerWon = 1,
+        BotWon = 2,
+    };
+
+    engine::Ref<mapkit::WorldMap> map;   // the map; bases hang under its object
+    engine::ObjectTemplate cellTemplate; // one base, carrying a Cell
 
 protected:
-    GameInstance* gameInstance = nullptr;
+    GameInstance* gameInstance = nullptr; // fetched by the creation handler
+
+public:
+    int32_t currentCountryIndex = 0; // the map's index of the country being fought
+    int32_t lastProvinceIndex = -1;  // province last entered by the pointer whose base is lifted, or -1
+    float zoomLevel = 0;             // camera zoom of the country; bases are scaled by 8 × this
+    std::vector<engine::Ref<engine::GameObject>> allCells; // creation order: cell ids 1, 2, 3, ...
+    int32_t botMaxSimultanouesHits = 1;                    // most bot launches per turn; 3 once the bot's base exists
+    std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
+    engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
+
+    /// Makes the decorator of a province painted with `country`'s flag (scene setup gives the flag-painting
+    /// ProvinceDecorator). Unset, bases are tied to their provinces but nothing is painted.
+    std::function<std::shared_ptr<SingleEntityDecorator>(mapkit::WorldMap*, const mapkit::Province*,
+                                                         const mapkit::Country*)>
+        makeProvinceDecorator;
+    /// Called whenever a base changes hands (scene setup plays the hit sound). May be empty.
+    std::function<void()> onBaseCaptured;
+
+    /// Creation: without campaign data Germany is fought with Italy as the enemy; picks the country (the one a
+    /// win moved on to, else the player's), loads it and hooks the map's province and pointer events.
+    void awake() override;
+    /// Steps every transfer in flight.
+    void update() override;
+    /// Unhooks the map events and drops this battle's transfers.
+    void onDestroy() override;
+
+    /// Shows `singleChosenCountry` alone, greys its provinces, flies the camera to it in 1.5 s, builds the field
+    /// and schedules cleanActions (0 s, then every 2 s), makeBotHit (1 s, 10 s) and checkWinner (3 s, 3 s).
+    void loadCountry();
+    /// Paints every province of `singleChosenCountry` grey.
+    void drawProvinces();
+    /// Switches in place to the map's next country (past the last one: the first).
+    void nextCountry();
+    /// Switches in place to the named country: the current field, its transfers and repeating calls are removed
+    /// first. An unknown name changes nothing.
+    void changeCountry(const std::string& countryName);
+    /// A base on every province of `singleChosenCountry`, with cell ids 1..N in the map's province order.
+    void createFightField();
+    void createCell(const mapkit::Province& province, int64_t cellId);
+    /// Where a province's base stands in the map's local plane: its centre.
+    static engine::Vec3 calculateCellPosition(const mapkit::Province& province);
+
+    void onProvinceEnter(int provinceIndex, int regionIndex);
+    void onMouseDown(float x, float y, int buttonIndex);
+    void onMouseRelease(float x, float y, int buttonIndex);
+
+    /// One bot turn, as in the world battle; skipped once the outcome is decided.
+    void makeBotHit();
+    /// InProgress while both sides own a base (transfers in flight do not count); PlayerWon when only the player
+    /// does, else BotWon.
+    GameState getGameResult() const;
+    /// Once decided and no transfer is left: after a win stores the next country with at least two provinces
+    /// (past the last: from the first), then reloads "SingleCountry".
+    void checkWinner();
+
+    /// The province a pointer at `planePoint` means: the base whose disc holds the point wins over the provinces
+    /// under it; elsewhere the province under the point. nullptr where there is none.
+    const mapkit::Province* provinceUnderPointer(mapkit::PlanePoint planePoint) const;
+    /// The map's country after `index` that has at least two provinces, wrapping past the end; nullptr if none.
+    const mapkit::Country* nextPlayableCountry(int index) const;
+
+private:
+    Cell* baseOfProvince(int provinceId) const;
+    void clearField();
+    std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);
+
+    struct Hooks {
+        mapkit::EventList<int, int>::Connection enter;
+        mapkit::EventList<float, float, int>::Connection down, up;
+    } hooks_;
 };
 
 } // namespace game

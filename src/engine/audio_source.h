@@ -8,12 +8,15 @@
 namespace engine {
 
 /// A component that plays one clip at a time. Silent (and never playing) when the sound device could not open.
+/// The three operations are virtual so a test can stand in a source whose clip ends when the test says.
 class AudioSource : public Component {
 public:
     std::shared_ptr<AudioClip> clip;
-    void play() { voice_.play(clip); }
-    void stop() { voice_.stop(); }
-    bool isPlaying() const { return voice_.isPlaying(); }
+    /// Starts the clip from its beginning, cutting off what was playing.
+    virtual void play() { voice_.play(clip); }
+    virtual void stop() { voice_.stop(); }
+    /// True from play() until the clip has ended or stop() was called.
+    virtual bool isPlaying() const { return voice_.isPlaying(); }
     void onDestroy() override { voice_.stop(); }
 
 private:

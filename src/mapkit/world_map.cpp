@@ -43,6 +43,35 @@ PlaneRect unite(const PlaneRect& a, const PlaneRect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+/// The extent a camera frames for a whole country: every region's bounds united, except for a country that lies
+/// across ±180° longitude (Russia's far east, the USA's western Aleutians, Fiji, New Zealand's Chatham Islands),
+/// where that union would be about the whole world: such a country is framed on the regions on its main region's
+/// side of the meridian. A country lies across it when its regions, with the western ones moved one plane width
+/// east, span less than they do where they are.
+PlaneRect framingBounds(const Country& country) {
+    const Region& main = country.regions.front();
+    PlaneRect all = main.bounds;
+    PlaneRect wrapped = main.bounds;
+    wrapped.x += rectCentre(main.bounds).x < 0 ? 1.0f : 0.0f;
+    for (const Region& r : country.regions) {
+        all = unite(all, r.bounds);
+        PlaneRect moved = r.bounds;
+        moved.x += rectCentre(r.bounds).x < 0 ? 1.0f : 0.0f;
+        wrapped = unite(wrapped, moved);
+    }
+    if (wrapped.width >= all.width) {
+        return all;
+    }
+    const bool mainEast = rectCentre(main.bounds).x >= 0;
+    PlaneRect side = main.bounds;
+    for (const Region& r : country.regions) {
+        if ((rectCentre(r.bounds).x >= 0) == mainEast) {
+            side = unite(side, r.bounds);
+        }
+    }
+    return side;
+}
+
 } // namespace
 
 WorldMap::WorldMap(std::shared_ptr<const MapData> data)
@@ -389,12 +418,7 @@ float WorldMap::getZoomExtents(int countryIndex, bool mainRegionOnly) const {
     if (!country || country->regions.empty()) {
         return 1;
     }
-    PlaneRect bounds = country->regions.front().bounds;
-    if (!mainRegionOnly) {
-        for (const Region& r : country->regions) {
-            bounds = unite(bounds, r.bounds);
-        }
-    }
+    const PlaneRect bounds = mainRegionOnly ? country->regions.front().bounds : framingBounds(*country);
     float aspect = engine::Scene::exists() ? engine::Scene::current().camera().aspect() : 16.0f / 9.0f;
     return MapView::zoomToFit(bounds, aspect);
 }
@@ -406,11 +430,7 @@ bool WorldMap::flyToCountry(int countryIndex, float duration, float zoom) {
     }
     PlanePoint target = country->centre;
     if (!country->regions.empty()) {
-        PlaneRect bounds = country->regions.front().bounds;
-        for (const Region& r : country->regions) {
-            bounds = unite(bounds, r.bounds);
-        }
-        target = rectCentre(bounds);
+        target = rectCentre(framingBounds(*country));
     }
     zoom = std::clamp(zoom, MapView::kMinZoom, 1.0f);
     if (!(duration > 0) || !std::isfinite(duration)) {

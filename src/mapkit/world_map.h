@@ -178,8 +178,10 @@ public:
     void setZoomLevel(float zoom);
     float zoomLevel() const { return view_.zoom; }
     /// Zoom level at which the country (all regions, or only its main one) fills the view; 1 for an unknown one.
+    /// A country cut at ±180° longitude counts, for all regions, only the regions on its main region's side.
     float getZoomExtents(int countryIndex, bool mainRegionOnly) const;
-    /// Moves the camera to the country's centre and to `zoom` over `duration` seconds.
+    /// Moves the camera to the middle of the country's regions (for a country cut at ±180°, those on its main
+    /// region's side) and to `zoom` over `duration` seconds.
     bool flyToCountry(int countryIndex, float duration, float zoom);
     bool isFlying() const { return flight_.has_value(); }
     /// The local-plane point at the middle of the view and the view height in world units, as last applied.

@@ -31,20 +31,22 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(timing.options.speed, 2);
     EXPECT_TRUE(timing.options.printHash);
 
-    ParseResult play =
-        parseOptions({"--headless", "--no-render", "--autoplay", "--battles", "5", "--window", "720x1280", "--events"});
+    ParseResult play = parseOptions({"--headless", "--no-render", "--autoplay", "--battles", "5", "--window",
+                                     "720x1280", "--events", "--game-mode", "province"});
     ASSERT_EQ(play.error, "");
     EXPECT_TRUE(play.options.autoplay);
     EXPECT_EQ(*play.options.battles, 5u);
     EXPECT_EQ(play.options.windowWidth, 720);
     EXPECT_EQ(play.options.windowHeight, 1280);
     EXPECT_TRUE(play.options.events);
+    EXPECT_EQ(play.options.gameMode, "province");
     EXPECT_TRUE(parseOptions({"--headless", "--capture-levels"}).options.captureLevels);
 
     ParseResult none = parseOptions({});
     EXPECT_EQ(none.error, "");
     EXPECT_EQ(none.options.scene, "ChooseCountry");
     EXPECT_FALSE(none.options.sceneGiven);
+    EXPECT_EQ(none.options.gameMode, "country");
 }
 
 TEST(Options, BadLinesGiveOneLineNamingTheOption) {
@@ -77,6 +79,7 @@ TEST(Options, BadLinesGiveOneLineNamingTheOption) {
         {{"--battles", "3"}, "--battles"},
         {{"--autoplay", "--battles", "0"}, "--battles"},
         {{"--headless", "--no-render", "--capture-levels"}, "--capture-levels"},
+        {{"--game-mode", "provinces"}, "--game-mode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

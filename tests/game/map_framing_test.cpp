@@ -96,5 +96,27 @@ TEST_F(MapFramingTest, LevelAndRegionFramingOnARealMap) {
     }
 }
 
+// Countries across ±180° are framed on their main region's side; the others on all their regions.
+TEST_F(MapFramingTest, ACountryAcrossTheAntimeridianIsFramedOnItsMainSide) {
+    struct Case {
+        const char* name;
+        bool east; // the side the camera flies to
+        float maxZoom;
+    };
+    const Case cases[] = {
+        {"Russia", true, 0.6f},  {"United States of America", false, 0.6f},
+        {"Fiji", true, 0.05f},   {"New Zealand", true, 0.2f},
+        {"Germany", true, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int index = map.getCountryIndex(c.name);
+        const float zoom = map.getZoomExtents(index, false);
+        EXPECT_LT(zoom, c.maxZoom);
+        ASSERT_TRUE(map.flyToCountry(index, 0, zoom));
+        EXPECT_EQ(map.viewFrame().center.x > 0, c.east) << map.viewFrame().center.x;
+    }
+}
+
 } // namespace
 } // namespace game

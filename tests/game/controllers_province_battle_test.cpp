@@ -1,0 +1,281 @@
+#include "app/province_scenes.h"
+#include "battle/action_registry.h"
+#include "battle/cell.h"
+#include "controllers/bot_turn.h"
+#include "controllers/single_country_main_controller.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/random.h"
+#include "mapkit/world_map.h"
+#include "state/game_instance.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+namespace game::testing {
+namespace {
+
+using State = SingleCountryMainController::GameState;
+using Registry = ActionRegistry<ProvinceBattle>;
+
+/// The real "SingleCountry" on the real map, headless without pictures, one tick per displayed frame.
+class ProvinceBattleTest : public ::testing::Test {
+protected:
+    ProvinceBattleTest()
+        : engine_{engine::EngineConfig{.headless = true, .render = false, .fixedDt = engine::kTickSeconds}} {
+        Registry::actionList.clear();
+        ActionRegistry<WorldBattle>::actionList.clear();
+        engine::Random::seed(5);
+        app::registerProvinceScenes();
+    }
+    ~ProvinceBattleTest() override {
+        Registry::actionList.clear();
+        GameInstance& instance = GameInstance::getInstance();
+        instance.choosenCountry = nullptr;
+        instance.enemyCountry = nullptr;
+        instance.singleChosenCountry = nullptr;
+        instance.gameMode = GameInstance::GameMode::MULTI_COUNTRY;
+    }
+
+    static const mapkit::Country* country(std::string_view name) {
+        for (const mapkit::Country& c : mapkit::WorldMap::sharedData()->countries) {
+            if (c.name == name) {
+                return &c;
+            }
+        }
+        ADD_FAILURE() << "no country " << name;
+        return nullptr;
+    }
+
+    /// Loads "SingleCountry" for `player` against `enemy` ("" for no campaign data) and runs two ticks: the field
+    /// is built in the first, the bases start in the second.
+    SingleCountryMainController& start(std::string_view player, std::string_view enemy) {
+        GameInstance& instance = GameInstance::getInstance();
+        instance.choosenCountry = player.empty() ? nullptr : country(player);
+        instance.enemyCountry = enemy.empty() ? nullptr : country(enemy);
+        instance.singleChosenCountry = nullptr;
+        instance.gameMode = GameInstance::GameMode::SINGLE_COUNTRY;
+        return load();
+    }
+    SingleCountryMainController& load() {
+        engine::SceneManager::loadScene("SingleCountry");
+        ticks(2);
+        auto found = engine_.scene().componentsOfType<SingleCountryMainController>();
+        EXPECT_EQ(found.size(), 1u);
+        controller_ = found.front();
+        return *controller_;
+    }
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine_.frame();
+        }
+    }
+
+    mapkit::WorldMap& map() { return *controller_->map; }
+    Cell& base(std::size_t position) { return *cellOf(controller_->allCells.at(position)); }
+    /// The map's province index of the province a base stands on.
+    int provinceIndex(const Cell& cell) { return map().getProvinceIndex(cell.entityDecorator->province); }
+    engine::Vec2 screenOf(const Cell& cell) {
+        return engine_.scene().camera().worldToScreen(cell.transform().position());
+    }
+    void pointer(engine::PointerEvent::Type type, engine::Vec2 at) {
+        engine::PointerEvent event;
+        event.type = type;
+        event.position = at;
+        engine::Input::push(event);
+        ticks(1);
+    }
+    static void setOwner(Cell& cell, int32_t owner) {
+        cell.playerNumber = owner;
+        cell.isPlayer = owner != 0;
+        cell.isBot = owner == 2;
+    }
+
+    engine::Engine engine_;
+    SingleCountryMainController* controller_ = nullptr;
+};
+
+TEST_F(ProvinceBattleTest, StartedDirectlyItFightsGermanysProvincesWithItalysFlagOnTheBotsBase) {
+    SingleCountryMainController& controller = start("", "");
+    GameInstance& instance = GameInstance::getInstance();
+    ASSERT_NE(instance.singleChosenCountry, nullptr);
+    EXPECT_EQ(instance.singleChosenCountry->name, "Germany");
+    EXPECT_EQ(instance.enemyCountry->name, "Italy");
+    const int germany = map().getCountryIndex("Germany");
+    EXPECT_EQ(controller.currentCountryIndex, germany);
+    EXPECT_FALSE(map().isHidden(germany));
+    EXPECT_TRUE(map().isHidden(map().getCountryIndex("France")));
+    EXPECT_FLOAT_EQ(controller.zoomLevel, map().getZoomExtents(germany, false) + 0.001f);
+
+    const auto provinces = map().provincesOf(*instance.singleChosenCountry);
+    ASSERT_EQ(controller.allCells.size(), provinces.size());
+    ASSERT_GE(provinces.size(), 3u);
+    struct Role {
+        bool isPlayer, isBot;
+        int32_t playerNumber, amount, initial, production, max;
+        const char* flag;
+    };
+    const Role player{true, false, 1, 20, 20, 2, 50, "Germany"};
+    const Role bot{true, true, 2, 50, 20, 4, 50, "Italy"};
+    const Role neutral{false, false, 0, 10, 10, 1, 20, "Germany"};
+    for (std::size_t i = 0; i < provinces.size(); ++i) {
+        SCOPED_TRACE("province " + provinces[i]->name);
+        const Cell& cell = base(i);
+        const Role& role = i == 0 ? player : i == 1 ? bot : neutral;
+        EXPECT_EQ(cell.id, static_cast<int64_t>(i + 1));
+        EXPECT_EQ(cell.entityDecorator->province, provinces[i]);
+        EXPECT_EQ(controller.provinceToCellMap.at(provinces[i]->id).get(), &cell.gameObject());
+        EXPECT_FLOAT_EQ(cell.scale, controller.zoomLevel * 8);
+        EXPECT_EQ(cell.isPlayer, role.isPlayer);
+        EXPECT_EQ(cell.isBot, role.isBot);
+        EXPECT_EQ(cell.playerNumber, role.playerNumber);
+        EXPECT_EQ(cell.amount, role.amount);
+        EXPECT_EQ(cell.cellSetup->initialAmount, role.initial);
+        EXPECT_EQ(cell.cellSetup->productionSpeed, role.production);
+        EXPECT_EQ(cell.cellSetup->maxAmount, role.max);
+        EXPECT_EQ(cell.cellSetup->entityDecorator->country->name, role.flag);
+    }
+    EXPECT_EQ(controller.botMaxSimultanouesHits, 3);
+    EXPECT_EQ(controller.getGameResult(), State::InProgress);
+
+    // A drag from the player's base onto a neutral one launches into this battle's registry only.
+    pointer(engine::PointerEvent::Type::Down, screenOf(base(0)));
+    pointer(engine::PointerEvent::Type::Up, screenOf(base(2)));
+    ASSERT_EQ(Registry::actionList.size(), 1u);
+    EXPECT_EQ(Registry::actionList[0]->toCell.get(), &base(2));
+    EXPECT_TRUE(ActionRegistry<WorldBattle>::actionList.empty());
+}
+
+TEST_F(ProvinceBattleTest, HoverLiftsTheEnteredBaseAndPutsThePreviousOneBack) {
+    SingleCountryMainController& controller = start("Germany", "Italy");
+    Cell& a = base(2);
+    Cell& b = base(3);
+    const engine::Vec3 aHome = a.transform().position();
+    const engine::Vec3 bHome = b.transform().position();
+    const engine::Vec3 lift{controller.zoomLevel, controller.zoomLevel, 0};
+    auto near = [](engine::Vec3 p, engine::Vec3 q) { return engine::distance(p, q) < 1e-4f; };
+
+    controller.onProvinceEnter(provinceIndex(a), 0);
+    controller.onProvinceEnter(provinceIndex(b), 0);
+    controller.onProvinceEnter(provinceIndex(a), 0);
+    EXPECT_TRUE(near(a.transform().position(), aHome + lift));
+    EXPECT_TRUE(near(b.transform().position(), bHome));
+    EXPECT_EQ(controller.lastProvinceIndex, provinceIndex(a));
+
+    // During a drag, entering the source's own province changes nothing.
+    Cell& source = base(0);
+    const engine::Vec3 sourceHome = source.transform().position();
+    controller.attackerCell = &source.gameObject();
+    controller.onProvinceEnter(provinceIndex(source), 0);
+    EXPECT_TRUE(near(source.transform().position(), sourceHome));
+    EXPECT_TRUE(near(a.transform().position(), aHome + lift));
+    EXPECT_EQ(controller.lastProvinceIndex, provinceIndex(a));
+}
+
+TEST_F(ProvinceBattleTest, ABotTurnLaunchesFromAtMostThreeOfItsBases) {
+    struct Case {
+        int botBases;
+        std::size_t launches;
+    };
+    for (const Case c : {Case{1, 1}, Case{3, 3}, Case{5, 3}}) {
+        SCOPED_TRACE(std::to_string(c.botBases) + " bot bases");
+        SingleCountryMainController& controller = start("Germany", "Italy");
+        for (int i = 1; i < c.botBases; ++i) {
+            setOwner(base(static_cast<std::size_t>(i + 1)), 2);
+        }
+        Registry::actionList.clear();
+        controller.makeBotHit();
+        ASSERT_EQ(Registry::actionList.size(), c.launches);
+        for (const auto& action : Registry::actionList) {
+            EXPECT_FALSE(action->toCell->isBot);
+        }
+    }
+}
+
+TEST_F(ProvinceBattleTest, ThePlayersLastBaseFallingIsALossAtOnceButTheSceneWaitsForTheTransfers) {
+    SingleCountryMainController& controller = start("Germany", "Italy");
+    Cell& own = base(0);
+    own.hitOtherCell(base(2).gameObject()); // units of the player's in flight
+    ASSERT_EQ(Registry::actionList.size(), 1u);
+    setOwner(own, 2);
+    EXPECT_EQ(controller.getGameResult(), State::BotWon);
+
+    controller.makeBotHit();
+    EXPECT_EQ(Registry::actionList.size(), 1u) << "no bot turn once decided";
+    controller.attackerCell = &own.gameObject();
+    controller.onMouseRelease(0, 0, 0);
+    EXPECT_EQ(Registry::actionList.size(), 1u) << "no release once decided";
+
+    controller.checkWinner();
+    EXPECT_EQ(engine::SceneManager::pendingScene(), "");
+    Registry::actionList.clear();
+    controller.checkWinner();
+    EXPECT_EQ(engine::SceneManager::pendingScene(), "SingleCountry");
+    EXPECT_EQ(GameInstance::getInstance().singleChosenCountry->name, "Germany") << "a loss replays the country";
+}
+
+TEST_F(ProvinceBattleTest, AWinMovesOnToTheNextCountryWithAFieldWrappingPastTheLast) {
+    SingleCountryMainController& controller = start("Germany", "Italy");
+    // Falkland Islands: one province; French Guiana, West Bank: none; Western Sahara: one; Zimbabwe is the last.
+    const std::pair<const char*, const char*> cases[] = {{"Ethiopia", "Fiji"},
+                                                         {"France", "French Southern and Antarctic Lands"},
+                                                         {"Vietnam", "Yemen"},
+                                                         {"Zimbabwe", "Afghanistan"}};
+    for (const auto& [from, next] : cases) {
+        SCOPED_TRACE(from);
+        const mapkit::Country* found = controller.nextPlayableCountry(map().getCountryIndex(from));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->name, next);
+    }
+
+    // A one-province country is won at the first check, and the reloaded scene fights the next country.
+    SingleCountryMainController& islands = start("Falkland Islands", "Italy");
+    ASSERT_EQ(islands.allCells.size(), 1u);
+    EXPECT_EQ(islands.getGameResult(), State::PlayerWon);
+    ticks(3 * 60);
+    EXPECT_EQ(GameInstance::getInstance().singleChosenCountry->name, "Fiji");
+    SingleCountryMainController& fiji = load();
+    EXPECT_EQ(map().getCountry(fiji.currentCountryIndex)->name, "Fiji");
+    EXPECT_EQ(fiji.allCells.size(), map().provincesOf(*country("Fiji")).size());
+}
+
+TEST_F(ProvinceBattleTest, SwitchingCountryInPlaceRemovesTheOldFieldAndNextWrapsToTheFirst) {
+    SingleCountryMainController& controller = start("Germany", "Italy");
+    base(0).hitOtherCell(base(2).gameObject());
+    ticks(30); // projectiles in flight
+    std::vector<engine::Ref<engine::GameObject>> old = controller.allCells;
+    controller.changeCountry("France");
+    ticks(1);
+    for (const auto& handle : old) {
+        EXPECT_FALSE(handle) << "old bases and their projectiles are gone";
+    }
+    EXPECT_TRUE(Registry::actionList.empty());
+    EXPECT_EQ(controller.allCells.size(), map().provincesOf(*country("France")).size());
+    EXPECT_EQ(controller.provinceToCellMap.size(), controller.allCells.size());
+    EXPECT_TRUE(map().isHidden(map().getCountryIndex("Germany")));
+    EXPECT_TRUE(controller.isInvoking("checkWinner"));
+
+    controller.currentCountryIndex = map().countryCount() - 1;
+    controller.nextCountry();
+    EXPECT_EQ(GameInstance::getInstance().singleChosenCountry->name, "Afghanistan");
+    EXPECT_EQ(controller.currentCountryIndex, 0);
+}
+
+TEST_F(ProvinceBattleTest, ABaseChangingHandsCallsTheCaptureHookOnce) {
+    int captures = 0;
+    SingleCountryMainController& controller = start("Germany", "Italy");
+    for (const auto& handle : controller.allCells) {
+        cellOf(handle)->onCaptured = [&captures] { ++captures; };
+    }
+    Cell& neutral = base(2);
+    neutral.addAmount(5, 1, base(0).cellSetup); // wears it down from 10
+    EXPECT_EQ(captures, 0);
+    neutral.addAmount(6, 1, base(0).cellSetup);
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(neutral.playerNumber, 1);
+}
+
+} // namespace
+} // namespace game::testing

@@ -1,0 +1,81 @@
+#include "engine/audio_source.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "presentation/sound_effects.h"
+
+#include <gtest/gtest.h>
+
+namespace game::testing {
+namespace {
+
+/// An audio source whose clip plays until the test ends it.
+class FakeSource : public engine::AudioSource {
+public:
+    int plays = 0;
+    bool playing = false;
+    void play() override {
+        ++plays;
+        playing = true;
+    }
+    void stop() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+};
+
+class SoundEffectsTest : public ::testing::Test {
+protected:
+    SoundEffectsTest()
+        : engine_{engine::EngineConfig{.headless = true, .render = false, .fixedDt = engine::kTickSeconds}} {
+        engine::SceneManager::registerScene("Sounding", [] {
+            engine::GameObject& object = engine::Scene::current().create("SoundEffects");
+            auto& sound = object.addComponent<SoundEffects>();
+            sound.audioSource = &object.addComponent<FakeSource>();
+        });
+        engine::SceneManager::loadScene("Sounding");
+        engine_.frame(); // loads
+        engine_.frame(); // the creation handler runs
+        sound_ = SoundEffects::Instance();
+        source_ = sound_ ? dynamic_cast<FakeSource*>(sound_->audioSource.get()) : nullptr;
+    }
+    engine::Engine engine_;
+    SoundEffects* sound_ = nullptr;
+    FakeSource* source_ = nullptr;
+};
+
+TEST_F(SoundEffectsTest, QueuedHitsPlayOneAfterAnotherAndStopKeepsThePendingOnes) {
+    ASSERT_NE(source_, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        sound_->playHit();
+    }
+    EXPECT_EQ(source_->plays, 0) << "nothing plays before the next frame";
+    engine_.frame();
+    EXPECT_EQ(source_->plays, 1);
+    EXPECT_EQ(sound_->pendingPlays(), 2);
+    engine_.frame();
+    EXPECT_EQ(source_->plays, 1) << "the playing hit is not cut off";
+
+    source_->playing = false; // the clip ends
+    engine_.frame();
+    EXPECT_EQ(source_->plays, 2);
+    EXPECT_EQ(sound_->pendingPlays(), 1);
+
+    sound_->stopAudio();
+    EXPECT_FALSE(source_->isPlaying());
+    EXPECT_EQ(sound_->pendingPlays(), 1);
+    engine_.frame();
+    EXPECT_EQ(source_->plays, 3);
+    EXPECT_EQ(sound_->pendingPlays(), 0);
+}
+
+TEST_F(SoundEffectsTest, TheFirstInstanceSurvivesLoadsAndLaterOnesRemoveThemselves) {
+    ASSERT_NE(sound_, nullptr);
+    for (int load = 0; load < 2; ++load) {
+        engine::SceneManager::loadScene("Sounding");
+        engine_.frame();
+        engine_.frame();
+        EXPECT_EQ(SoundEffects::Instance(), sound_);
+        EXPECT_EQ(engine_.scene().componentsOfType<SoundEffects>().size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace game::testing
