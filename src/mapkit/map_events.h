@@ -15,6 +15,8 @@ namespace mapkit {
 /// Handlers of one map event, called in the order they were added. A handler may add or remove handlers while
 /// the event is being delivered: added ones first hear the next delivery, removed ones are not called again.
 template <class... Args> class EventList {
+    struct Core; // the shared state, below; named here so Connection can hold it
+
 public:
     using Handler = std::function<void(Args...)>;
     using Token = std::uint64_t;
@@ -52,8 +54,8 @@ public:
 
     private:
         friend class EventList;
-        Connection(std::weak_ptr<typename EventList::Core> core, Token token) : core_(std::move(core)), token_(token) {}
-        std::weak_ptr<typename EventList::Core> core_;
+        Connection(std::weak_ptr<Core> core, Token token) : core_(std::move(core)), token_(token) {}
+        std::weak_ptr<Core> core_;
         Token token_ = 0;
     };
 

@@ -29,6 +29,7 @@ import serve  # noqa: E402
 # The page opens on the campaign screen "ChooseCountry"; a tap on its start control opens the battle, "MainScene".
 # The capture's target is the neutral base nearest to the player's.
 BATTLE_SCENE = "MainScene"
+CAMPAIGN_SCENE = "ChooseCountry"
 PORTRAIT = {"width": 412, "height": 732, "deviceScaleFactor": 2.625, "mobile": True}
 LANDSCAPE = {**PORTRAIT, "width": 732, "height": 412}
 TIMEOUT = 30.0
@@ -277,16 +278,21 @@ def check_screenshot(browser, out):
 
 
 def check_storage_survives_reload(browser, base_url, query):
-    key, value = "webTestValue", random.randrange(1, 1 << 30)
+    """Stores a campaign position and a value of its own, reloads the page and reads both back on the campaign
+    screen the game opens with."""
+    stored_now = {"webTestValue": random.randrange(1, 1 << 30), "currentLevel": random.randrange(1, 20)}
     synced = browser.eval("Module.flagfallSyncs")
-    if browser.eval(f"Module.ccall('flagfall_set_pref_int', 'number', ['string', 'number'], ['{key}', {value}])") != 1:
-        raise Failure("the store refused a value")
+    for key, value in stored_now.items():
+        if browser.eval(f"Module.ccall('flagfall_set_pref_int', 'number', ['string', 'number'], "
+                        f"['{key}', {value}])") != 1:
+            raise Failure(f"the store refused {key}")
     wait_for("the data folder to reach IndexedDB", lambda: browser.eval("Module.flagfallSyncs") > synced)
     load_ms = open_page(browser, base_url, query)
-    wait_for_scene(browser, BATTLE_SCENE)
-    stored = browser.eval(f"Module.ccall('flagfall_pref_int', 'number', ['string'], ['{key}'])")
-    if stored != value:
-        raise Failure(f"after a reload the store holds {stored} under {key}, not {value}")
+    wait_for_scene(browser, CAMPAIGN_SCENE)
+    for key, value in stored_now.items():
+        stored = browser.eval(f"Module.ccall('flagfall_pref_int', 'number', ['string'], ['{key}'])")
+        if stored != value:
+            raise Failure(f"after a reload the store holds {stored} under {key}, not {value}")
     return load_ms
 
 
