@@ -1,6 +1,7 @@
 #include "controllers/main_controller.h"
 
 #include "battle/cell.h"
+#include "controllers/base_pick.h"
 #include "controllers/bot_turn.h"
 #include "engine/data_folder.h"
 #include "engine/engine.h"
@@ -310,24 +311,9 @@ const mapkit::Country* MainController::countryUnderPointer(mapkit::PlanePoint pl
     if (!worldMap) {
         return nullptr;
     }
-    const engine::Vec3 pointer = worldMap->planeToWorld(planePoint);
-    const mapkit::Country* nearest = nullptr;
-    float nearestDistance = 0;
-    for (const auto& handle : allCells) {
-        Cell* cell = cellOf(handle);
-        engine::SpriteRenderer* disc = cell ? cell->planetSprite.get() : nullptr;
-        if (!disc || !cell->entityDecorator) {
-            continue;
-        }
-        const float radius = disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x);
-        const float d = engine::distance(cell->transform().position(),
-                                         engine::Vec3{pointer.x, pointer.y, cell->transform().position().z});
-        if (d <= radius && (!nearest || d < nearestDistance)) {
-            nearest = cell->entityDecorator->country;
-            nearestDistance = d;
-        }
-    }
-    return nearest ? nearest : worldMap->getCountryAt(planePoint);
+    const Cell* base = baseWhoseDiscHolds(allCells, worldMap->planeToWorld(planePoint));
+    const mapkit::Country* country = base ? base->entityDecorator->country : nullptr;
+    return country ? country : worldMap->getCountryAt(planePoint);
 }
 
 void MainController::onCountryEnter(int countryIndex, int /*regionIndex*/) {

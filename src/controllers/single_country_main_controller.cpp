@@ -1,6 +1,7 @@
 #include "controllers/single_country_main_controller.h"
 
 #include "battle/cell.h"
+#include "controllers/base_pick.h"
 #include "controllers/bot_turn.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -234,24 +235,9 @@ const mapkit::Province* SingleCountryMainController::provinceUnderPointer(mapkit
     if (!worldMap) {
         return nullptr;
     }
-    const engine::Vec3 pointer = worldMap->planeToWorld(planePoint);
-    const mapkit::Province* nearest = nullptr;
-    float nearestDistance = 0;
-    for (const auto& handle : allCells) {
-        Cell* cell = cellOf(handle);
-        engine::SpriteRenderer* disc = cell ? cell->planetSprite.get() : nullptr;
-        if (!disc || !cell->entityDecorator) {
-            continue;
-        }
-        const float radius = disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x);
-        const float d = engine::distance(cell->transform().position(),
-                                         engine::Vec3{pointer.x, pointer.y, cell->transform().position().z});
-        if (d <= radius && (!nearest || d < nearestDistance)) {
-            nearest = cell->entityDecorator->province;
-            nearestDistance = d;
-        }
-    }
-    return nearest ? nearest : worldMap->getProvinceAt(planePoint);
+    const Cell* base = baseWhoseDiscHolds(allCells, worldMap->planeToWorld(planePoint));
+    const mapkit::Province* province = base ? base->entityDecorator->province : nullptr;
+    return province ? province : worldMap->getProvinceAt(planePoint);
 }
 
 const mapkit::Country* SingleCountryMainController::nextPlayableCountry(int index) const {
