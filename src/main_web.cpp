@@ -10,6 +10,7 @@
 #include "engine/renderer.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/screen.h"
 #include "engine/texture.h"
 #include "engine/ui.h"
 #include "platform/prefs_store.h"
@@ -75,6 +76,8 @@ void fitCanvas() {
         return;
     }
     gPixelRatio = pixelRatio(cssWidth, cssHeight);
+    // A point is a CSS pixel here: the smallest labels and touch targets are measured on the page, not the buffer.
+    engine::Screen::setPixelsPerPoint(static_cast<float>(gPixelRatio));
     const int width = static_cast<int>(std::lround(cssWidth * gPixelRatio));
     const int height = static_cast<int>(std::lround(cssHeight * gPixelRatio));
     int current[2] = {0, 0};

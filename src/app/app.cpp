@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
+#include "engine/screen.h"
 #include "engine/text_quote.h"
 #include "engine/time.h"
 #include "mapkit/world_map.h"
@@ -83,6 +84,7 @@ bool Application::start() {
     config.maxTicks = o.ticks.value_or(0);
     config.width = o.windowWidth;
     config.height = o.windowHeight;
+    engine::Screen::setPixelsPerPoint(o.pixelRatio); // the browser's host sets it again from the page every frame
 
     std::unique_ptr<engine::Renderer> window;
     if (!o.headless) {

@@ -109,6 +109,16 @@ const Valued kValued[] = {
          o.windowHeight = height;
          return {};
      }},
+    {"--pixel-ratio",
+     [](Options& o, const std::string& v) -> std::string {
+         char* end = nullptr;
+         double ratio = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end != '\0' || !std::isfinite(ratio) || ratio < 0.5 || ratio > 4) {
+             return "pixels per point, from 0.5 to 4 (a phone's screen has 2 to 3)";
+         }
+         o.pixelRatio = static_cast<float>(ratio);
+         return {};
+     }},
     {"--data-dir",
      [](Options& o, const std::string& v) -> std::string {
          if (v.empty()) {
@@ -162,6 +172,8 @@ std::string usage() {
            "  --print-hash        print the final battle-field hash\n"
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --window WxH        window (or headless picture) size in pixels (default 1280x720)\n"
+           "  --pixel-ratio R     pixels per point, for the smallest labels and touch targets (default 1; a phone's\n"
+           "                      screen has 2 to 3)\n"
            "  --capture-levels    picture every campaign level from the stored one into DATA_DIR/../test_result\n"
            "  --autoplay          a scripted player plays the battles; one JSON line per battle\n"
            "  --battles N         with --autoplay: stop after N battles\n"

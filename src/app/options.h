@@ -28,6 +28,7 @@ struct Options {
     std::string gameMode = "country";     ///< the campaign screen's battle kind: "country" or "province"
     int windowWidth = 1280;               ///< window or headless picture size in pixels
     int windowHeight = 720;
+    float pixelRatio = 1; ///< drawing pixels per point: sets how large the smallest labels and touch targets are
     std::string screenshot;
     bool verbose = false;
     bool help = false;

@@ -3,7 +3,9 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/renderer.h"
+#include "engine/screen.h"
 
+#include <algorithm>
 #include <array>
 
 namespace engine {
@@ -14,6 +16,17 @@ void SpriteRenderer::render(Renderer& renderer, const Camera& camera) {
     float hy = size.y * 0.5f;
     Vec2 corners[4] = {camera.worldToScreen(m.apply({-hx, -hy, 0})), camera.worldToScreen(m.apply({hx, -hy, 0})),
                        camera.worldToScreen(m.apply({hx, hy, 0})), camera.worldToScreen(m.apply({-hx, hy, 0}))};
+    if (minPoints > 0) {
+        const float narrower = std::min((corners[1] - corners[0]).length(), (corners[3] - corners[0]).length());
+        const float wanted = Screen::pixels(minPoints);
+        if (narrower > 0 && narrower < wanted) {
+            const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+            const float grow = wanted / narrower;
+            for (Vec2& corner : corners) {
+                corner = centre + (corner - centre) * grow;
+            }
+        }
+    }
     // Corner 0 shows the picture's bottom left: world y points up, texture rows run down.
     renderer.drawParallelogram(corners, sprite.texture.get(), {sprite.uvMin.x, sprite.uvMax.y},
                                {sprite.uvMax.x, sprite.uvMin.y}, color);
@@ -42,6 +55,9 @@ void TextMesh::render(Renderer& renderer, const Camera& camera) {
         return;
     }
     float pixels = size * std::abs(transform().lossyScale().y) * camera.pixelsPerUnit();
+    if (minPoints > 0) {
+        pixels = std::max(pixels, Screen::pixels(minPoints));
+    }
     if (pixels < 4) {
         return; // too small to read
     }

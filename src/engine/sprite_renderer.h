@@ -12,6 +12,9 @@ public:
     Sprite sprite;
     Color color;
     Vec2 size{1, 1};
+    /// When the camera is zoomed out so far that the sprite's narrower side would be drawn smaller than this many
+    /// points (see Screen), it is drawn that large, centred; only the picture grows, not what the object touches.
+    float minPoints = 0;
     void render(Renderer& renderer, const Camera& camera) override;
 };
 
@@ -37,6 +40,9 @@ public:
     std::string text;
     Color color;
     float size = 0.3f;
+    /// Drawn at least this many points high however far the camera is zoomed out (see Screen); 0 lets the text shrink
+    /// with the map until it is too small to read and is left out.
+    float minPoints = 0;
     void render(Renderer& renderer, const Camera& camera) override;
 };
 

@@ -5,10 +5,12 @@
 #include "engine/input.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/screen.h"
 #include "engine/texture.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace engine {
@@ -143,11 +145,13 @@ void Text::render(Renderer& renderer, const Camera& camera) {
         }
         return w;
     };
-    float size = fontSize;
+    // A text shrinks to fit its rectangle, but not below what a person can read on this screen.
+    const float readable = Screen::pixels(Screen::kMinLabelPoints);
+    float size = std::max(fontSize, readable);
     const float measured = widthAt(size);
     const float width = p.right - p.left;
     if (measured > width && measured > 0) {
-        size *= width / measured;
+        size = std::max(size * width / measured, readable);
     }
     const Vec2 c = p.center();
     if (runs.size() == 1 && !runs[0].small) {
@@ -173,6 +177,24 @@ void Button::render(Renderer& renderer, const Camera& camera) {
     }
     drawRect(renderer, screenRect(camera.viewportWidth(), camera.viewportHeight()), c, sprite.texture.get(),
              sprite.uvMin, sprite.uvMax);
+}
+
+float Button::pressDistance(Vec2 p, int screenW, int screenH) const {
+    const UiRect::Pixels r = screenRect(screenW, screenH);
+    if (r.contains(p)) {
+        return 0;
+    }
+    // The target grows evenly around the drawn rectangle to the size of a fingertip.
+    const float target = Screen::pixels(Screen::kMinTouchTargetPoints);
+    const float growX = std::max(0.0f, (target - (r.right - r.left)) * 0.5f);
+    const float growY = std::max(0.0f, (target - (r.bottom - r.top)) * 0.5f);
+    const UiRect::Pixels grown{r.left - growX, r.top - growY, r.right + growX, r.bottom + growY};
+    if (!grown.contains(p)) {
+        return -1;
+    }
+    const float dx = std::max({r.left - p.x, 0.0f, p.x - r.right});
+    const float dy = std::max({r.top - p.y, 0.0f, p.y - r.bottom});
+    return std::hypot(dx, dy);
 }
 
 bool Button::takePointer(const PointerEvent& event, int screenW, int screenH) {
@@ -211,6 +233,38 @@ void dispatchUiPointer(std::vector<PointerEvent>& events, int screenWidth, int s
     std::stable_sort(elements.begin(), elements.end(),
                      [](const UiElement* a, const UiElement* b) { return a->sortingLayer() > b->sortingLayer(); });
     for (PointerEvent& event : events) {
+        if (event.type != PointerEvent::Type::Move) {
+            // A press just beside a small button: the nearest button whose fingertip target holds it takes it, as if
+            // it fell on that button's nearest edge, unless an element above the topmost modal one holds it outright.
+            UiElement* nearest = nullptr;
+            float nearestDistance = 0;
+            for (UiElement* ui : elements) {
+                if (!ui->activeAndEnabled()) {
+                    continue;
+                }
+                const float d = ui->pressDistance(event.position, screenWidth, screenHeight);
+                if (d == 0) {
+                    nearest = nullptr;
+                    break;
+                }
+                if (d > 0 && (!nearest || d < nearestDistance)) {
+                    nearest = ui;
+                    nearestDistance = d;
+                }
+                if (ui->modal) {
+                    break;
+                }
+            }
+            if (nearest) {
+                const UiRect::Pixels r = nearest->screenRect(screenWidth, screenHeight);
+                PointerEvent onEdge = event;
+                onEdge.position = {std::clamp(event.position.x, r.left, r.right),
+                                   std::clamp(event.position.y, r.top, r.bottom)};
+                nearest->handlePointer(onEdge, screenWidth, screenHeight);
+                event.overUi = true;
+                continue;
+            }
+        }
         for (UiElement* ui : elements) {
             // An element destroyed by an earlier event's click stays listed until the sweep; it takes nothing more.
             if (!ui->activeAndEnabled()) {

@@ -54,6 +54,10 @@ public:
     UiRect::Pixels screenRect(int screenWidth, int screenHeight) const;
     /// Elements that take pointer presses (buttons) get them before the world does. True when the event is taken.
     virtual bool handlePointer(const PointerEvent& event, int screenW, int screenH);
+    /// How far outside this element's rectangle a press at `p` falls, for elements that take presses: 0 inside it,
+    /// the distance to it when the press is outside but within the finger-sized target around it, negative when
+    /// neither (and always for elements that take no presses).
+    virtual float pressDistance(Vec2 /*p*/, int /*screenW*/, int /*screenH*/) const { return -1; }
 
 protected:
     /// What a subclass does with an event inside or outside it; a modal element takes the event whatever this says.
@@ -89,7 +93,9 @@ public:
 /// How a text is set: bold, small capitals (lower-case letters as smaller capitals), or both.
 enum class FontStyle { Normal = 0, Bold = 1, SmallCaps = 2, BoldAndSmallCaps = 3 };
 
-/// A text element; its height in pixels is `fontSize`, shrunk to fit the rectangle's width.
+/// A text element; its height in pixels is `fontSize`, shrunk to fit the rectangle's width. It is never drawn
+/// smaller than Screen::kMinLabelPoints: a smaller `fontSize` is raised to it, and a text too long for its
+/// rectangle at that height spills over the rectangle's ends.
 class Text : public UiElement {
 public:
     explicit Text(int sortingLayer = layer::kUi + 5) : UiElement(sortingLayer) {}
@@ -100,7 +106,9 @@ public:
     void render(Renderer& renderer, const Camera& camera) override;
 };
 
-/// A pressable rectangle: press and release inside it calls onClick. Mouse and touch alike.
+/// A pressable rectangle: press and release inside it calls onClick. Mouse and touch alike. A button drawn smaller
+/// than Screen::kMinTouchTargetPoints also takes presses in the band around it up to that size (see
+/// dispatchUiPointer for who wins when such bands overlap).
 class Button : public UiElement {
 public:
     using UiElement::UiElement;
@@ -110,6 +118,7 @@ public:
     bool interactable = true;
     void render(Renderer& renderer, const Camera& camera) override;
     bool pressed() const { return pressed_; }
+    float pressDistance(Vec2 p, int screenW, int screenH) const override;
 
 protected:
     bool takePointer(const PointerEvent& event, int screenW, int screenH) override;
@@ -119,7 +128,9 @@ private:
 };
 
 /// Hands a displayed frame's pointer events to the scene's UI elements, topmost first (higher layer, then the later
-/// created); those taken are marked overUi. Runs once per displayed frame, also while the game is paused.
+/// created); those taken are marked overUi. Runs once per displayed frame, also while the game is paused. A press or
+/// release that no button above the topmost modal element holds goes to the button whose finger-sized target holds
+/// it and whose rectangle is nearest, as if it fell on that button's nearest edge.
 void dispatchUiPointer(std::vector<PointerEvent>& events, int screenWidth, int screenHeight);
 
 } // namespace engine

@@ -32,7 +32,7 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_TRUE(timing.options.printHash);
 
     ParseResult play = parseOptions({"--headless", "--no-render", "--autoplay", "--battles", "5", "--window",
-                                     "720x1280", "--events", "--game-mode", "province"});
+                                     "720x1280", "--events", "--game-mode", "province", "--pixel-ratio", "2.5"});
     ASSERT_EQ(play.error, "");
     EXPECT_TRUE(play.options.autoplay);
     EXPECT_EQ(*play.options.battles, 5u);
@@ -40,6 +40,7 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(play.options.windowHeight, 1280);
     EXPECT_TRUE(play.options.events);
     EXPECT_EQ(play.options.gameMode, "province");
+    EXPECT_FLOAT_EQ(play.options.pixelRatio, 2.5f);
     EXPECT_TRUE(parseOptions({"--headless", "--capture-levels"}).options.captureLevels);
 
     ParseResult none = parseOptions({});
@@ -80,6 +81,9 @@ TEST(Options, BadLinesGiveOneLineNamingTheOption) {
         {{"--autoplay", "--battles", "0"}, "--battles"},
         {{"--headless", "--no-render", "--capture-levels"}, "--capture-levels"},
         {{"--game-mode", "provinces"}, "--game-mode"},
+        {{"--pixel-ratio", "0"}, "--pixel-ratio"},
+        {{"--pixel-ratio", "inf"}, "--pixel-ratio"},
+        {{"--pixel-ratio", "2x"}, "--pixel-ratio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
