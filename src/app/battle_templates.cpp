@@ -4,6 +4,7 @@
 #include "battle/cell.h"
 #include "engine/colliders.h"
 #include "engine/game_object.h"
+#include "engine/screen.h"
 #include "engine/sprite_renderer.h"
 
 namespace app {
@@ -15,6 +16,9 @@ constexpr float kHoverDiameter = 0.78f;
 constexpr float kCountTextHeight = 0.26f;
 constexpr engine::Vec2 kBulletSize{0.2f, 0.12f};
 constexpr float kBulletTriggerRadius = 0.06f;
+// However far out the camera is, a base's count stays readable and its disc holds it (the contacts keep the true
+// size): the disc is drawn at least as wide as its count needs to be the smallest readable label.
+constexpr float kDiscMinPoints = engine::Screen::kMinLabelPoints * kDiscDiameter / kCountTextHeight;
 const engine::Color kNeutralTextColor{0.12f, 0.12f, 0.14f, 1};
 const engine::Color kArrowColor{1, 1, 1, 0.75f};
 const engine::Color kHoverColor{1, 1, 1, 0.9f};
@@ -47,18 +51,21 @@ engine::ObjectTemplate makeCellTemplate() {
                 auto& disc = base.addComponent<engine::SpriteRenderer>();
                 disc.sprite = engine::shapes::disc();
                 disc.size = {kDiscDiameter, kDiscDiameter};
+                disc.minPoints = kDiscMinPoints;
                 auto& clickArea = base.addComponent<engine::Collider>();
                 clickArea.size = {kDiscDiameter, kDiscDiameter};
 
                 engine::GameObject& count = scene.create("Count", &base.transform());
                 auto& text = count.addComponent<engine::TextMesh>();
                 text.size = kCountTextHeight;
+                text.minPoints = engine::Screen::kMinLabelPoints;
                 text.color = kNeutralTextColor;
 
                 engine::GameObject& hover = scene.create("Hover", &base.transform());
                 auto& ring = hover.addComponent<engine::SpriteRenderer>(engine::layer::kWorld + 1);
                 ring.sprite = engine::shapes::ring();
                 ring.size = {kHoverDiameter, kHoverDiameter};
+                ring.minPoints = kDiscMinPoints * kHoverDiameter / kDiscDiameter;
                 ring.color = kHoverColor;
                 hover.setActive(false);
 

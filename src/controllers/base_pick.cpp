@@ -2,13 +2,17 @@
 
 #include "battle/cell.h"
 #include "controllers/bot_turn.h"
+#include "engine/camera.h"
+#include "engine/screen.h"
 #include "engine/sprite_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
 
-Cell* baseWhoseDiscHolds(const std::vector<engine::Ref<engine::GameObject>>& allCells, engine::Vec3 pointer) {
+Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells, engine::Vec3 pointer,
+                    float minRadius) {
     Cell* nearest = nullptr;
     float nearestDistance = 0;
     for (const auto& handle : allCells) {
@@ -17,7 +21,7 @@ Cell* baseWhoseDiscHolds(const std::vector<engine::Ref<engine::GameObject>>& all
         if (!disc || !cell->entityDecorator) {
             continue;
         }
-        const float radius = disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x);
+        const float radius = std::max(disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x), minRadius);
         const engine::Vec3 at = cell->transform().position();
         const float d = engine::distance(at, engine::Vec3{pointer.x, pointer.y, at.z});
         if (d <= radius && (!nearest || d < nearestDistance)) {
@@ -26,6 +30,10 @@ Cell* baseWhoseDiscHolds(const std::vector<engine::Ref<engine::GameObject>>& all
         }
     }
     return nearest;
+}
+
+float fingertipRadius(const engine::Camera& camera) {
+    return engine::Screen::pixels(engine::Screen::kMinTouchTargetPoints * 0.5f) / camera.pixelsPerUnit();
 }
 
 } // namespace game

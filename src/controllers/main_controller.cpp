@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "mapkit/world_map.h"
 #include "platform/analytics.h"
@@ -311,7 +312,8 @@ const mapkit::Country* MainController::countryUnderPointer(mapkit::PlanePoint pl
     if (!worldMap) {
         return nullptr;
     }
-    const Cell* base = baseWhoseDiscHolds(allCells, worldMap->planeToWorld(planePoint));
+    const Cell* base =
+        baseAtPointer(allCells, worldMap->planeToWorld(planePoint), fingertipRadius(engine::Scene::current().camera()));
     const mapkit::Country* country = base ? base->entityDecorator->country : nullptr;
     return country ? country : worldMap->getCountryAt(planePoint);
 }

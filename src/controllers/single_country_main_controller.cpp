@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "mapkit/world_map.h"
 #include "state/game_instance.h"
@@ -235,7 +236,8 @@ const mapkit::Province* SingleCountryMainController::provinceUnderPointer(mapkit
     if (!worldMap) {
         return nullptr;
     }
-    const Cell* base = baseWhoseDiscHolds(allCells, worldMap->planeToWorld(planePoint));
+    const Cell* base =
+        baseAtPointer(allCells, worldMap->planeToWorld(planePoint), fingertipRadius(engine::Scene::current().camera()));
     const mapkit::Province* province = base ? base->entityDecorator->province : nullptr;
     return province ? province : worldMap->getProvinceAt(planePoint);
 }

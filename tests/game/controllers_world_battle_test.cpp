@@ -2,6 +2,7 @@
 #include "battle/bullet.h"
 #include "battle/field_hash.h"
 #include "engine/data_folder.h"
+#include "engine/screen.h"
 #include "engine/sprite_renderer.h"
 #include "fixtures/log_capture.h"
 #include "world_battle_fixture.h"
@@ -161,6 +162,31 @@ TEST_F(WorldBattleTest, DragsLaunchOnlyOntoAnotherBaseOfTheLevel) {
     release(screenOf(*base("Cambodia")));
     EXPECT_TRUE(MainController::actionList.empty());
     EXPECT_EQ(MainController::cellOf(controller.attackerCell), &own);
+}
+
+TEST_F(WorldBattleTest, AFingerBesideABaseHoldsItWithinHalfATouchTarget) {
+    MainController& controller = start(19, "Vietnam", "Myanmar");
+    Cell& own = *base("Vietnam");
+    const float discRadius = own.planetSprite->size.x * 0.5f * std::abs(own.transform().lossyScale().x) *
+                             engine_.scene().camera().pixelsPerUnit();
+    // East of Vietnam's base lies the sea: only its own base is near.
+    const float beside = std::max(discRadius, 24.0f) + 8;
+    ASSERT_LT(beside, 48) << "the press must fall outside the disc and within 24 points at 2 pixels per point";
+    const engine::Vec2 pressAt = screenOf(own) + engine::Vec2{beside, 0};
+    struct Case {
+        float pixelsPerPoint;
+        bool holds;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.pixelsPerPoint);
+        engine::Screen::setPixelsPerPoint(c.pixelsPerPoint);
+        MainController::actionList.clear();
+        press(pressAt);
+        EXPECT_EQ(MainController::cellOf(controller.attackerCell), c.holds ? &own : nullptr);
+        release(screenOf(*base("Cambodia")));
+        EXPECT_EQ(MainController::actionList.size(), c.holds ? 1u : 0u);
+    }
+    engine::Screen::setPixelsPerPoint(1);
 }
 
 TEST_F(WorldBattleTest, HoverWhileDraggingSnapsTheArrowAndLeavingLetsItFollow) {
