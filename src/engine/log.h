@@ -17,6 +17,9 @@ void error(std::string_view line);
 /// Writes one line: newlines in it are escaped and a line longer than 4,000 bytes is cut, its length noted.
 void write(Level level, std::string_view line);
 
+/// A log file longer than this when it is opened is moved aside to `<file>.1` (replacing an older one) and started
+/// afresh.
+inline constexpr long kMaxFileBytes = 1 << 20;
 /// Opens (appends to) the log file; before this call lines go only to stderr when verbose, or nowhere. False when
 /// `file` cannot be opened or is not a regular file (a FIFO there never blocks the caller).
 bool openFile(const std::filesystem::path& file);

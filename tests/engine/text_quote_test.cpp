@@ -2,8 +2,11 @@
 #include "engine/text_quote.h"
 #include "fixtures/log_capture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -42,6 +45,32 @@ TEST(Log, ALineStaysOneLineOfBoundedLength) {
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_LT(log.lines[0].size(), 5000u);
     EXPECT_EQ(log.lines[1], "first\\nsecond");
+}
+
+TEST(Log, AFileGrownPastItsLimitIsMovedAsideWhenOpened) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ff_log_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "flagfall.log";
+    auto fill = [](const fs::path& path, std::size_t bytes) { std::ofstream(path) << std::string(bytes, 'x'); };
+    auto sizeOf = [](const fs::path& path) { return fs::exists(path) ? fs::file_size(path) : 0; };
+
+    fill(file, 1000);
+    ASSERT_TRUE(log::openFile(file));
+    log::info("small log");
+    log::closeFile();
+    EXPECT_GT(sizeOf(file), 1000u) << "a small log is appended to";
+    EXPECT_FALSE(fs::exists(dir / "flagfall.log.1"));
+
+    fill(dir / "flagfall.log.1", 10);
+    fill(file, log::kMaxFileBytes + 1);
+    ASSERT_TRUE(log::openFile(file));
+    log::info("fresh log");
+    log::closeFile();
+    EXPECT_LT(sizeOf(file), 100u) << "a long log starts afresh";
+    EXPECT_EQ(sizeOf(dir / "flagfall.log.1"), static_cast<std::uintmax_t>(log::kMaxFileBytes + 1))
+        << "the long one replaces the older copy";
+    fs::remove_all(dir);
 }
 
 } // namespace
