@@ -11,6 +11,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
+#include "engine/sprite_renderer.h"
 #include "engine/texture.h"
 #include "engine/ui.h"
 #include "platform/prefs_store.h"
@@ -198,8 +199,9 @@ EMSCRIPTEN_KEEPALIVE void flagfall_hidden(int hidden) {
 }
 
 /// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the scene, the pixel ratio, and
-/// the projectiles in flight, every base with its owner, units and position in CSS pixels, and the transfers under
-/// way (source and target base names, the sender, units in flight and still to leave), and the active buttons.
+/// the projectiles in flight, every base with its owner, units, position and disc radius in CSS pixels, and the
+/// transfers under way (source and target base names, the sender, units in flight and still to leave), and the active
+/// buttons (centre and size in CSS pixels).
 EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
     nlohmann::json state = {{"frames", gFrames}, {"stepMs", gStepMs}, {"pixelRatio", gPixelRatio}};
     if (gApp && gApp->engine()) {
@@ -213,11 +215,15 @@ EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
         const engine::Camera& camera = engine.scene().camera();
         for (game::Cell* cell : engine.scene().componentsOfType<game::Cell>()) {
             const engine::Vec2 at = camera.worldToScreen(cell->transform().position());
+            const engine::SpriteRenderer* disc = cell->planetSprite.get();
+            const float radius =
+                disc ? disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x) * camera.pixelsPerUnit() : 0;
             bases.push_back({{"name", cell->gameObject().name},
                              {"owner", cell->playerNumber},
                              {"amount", cell->amount},
                              {"x", at.x / gPixelRatio},
-                             {"y", at.y / gPixelRatio}});
+                             {"y", at.y / gPixelRatio},
+                             {"radius", radius / gPixelRatio}});
         }
         state["bases"] = std::move(bases);
         nlohmann::json transfers = nlohmann::json::array();
@@ -237,8 +243,11 @@ EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
         for (engine::UiElement* element : engine.scene().uiElements()) {
             auto* button = dynamic_cast<engine::Button*>(element);
             if (button && button->activeAndEnabled()) {
-                const auto c = button->screenRect(camera.viewportWidth(), camera.viewportHeight()).center();
-                controls[button->gameObject().name] = {{"x", c.x / gPixelRatio}, {"y", c.y / gPixelRatio}};
+                const auto r = button->screenRect(camera.viewportWidth(), camera.viewportHeight());
+                controls[button->gameObject().name] = {{"x", r.center().x / gPixelRatio},
+                                                       {"y", r.center().y / gPixelRatio},
+                                                       {"width", (r.right - r.left) / gPixelRatio},
+                                                       {"height", (r.bottom - r.top) / gPixelRatio}};
             }
         }
         state["controls"] = std::move(controls);

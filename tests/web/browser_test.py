@@ -30,6 +30,8 @@ import serve  # noqa: E402
 # The capture's target is the neutral base nearest to the player's.
 BATTLE_SCENE = "MainScene"
 CAMPAIGN_SCENE = "ChooseCountry"
+# Every press target is at least this many CSS pixels across, however small it is drawn.
+TOUCH_TARGET = 48
 PORTRAIT = {"width": 412, "height": 732, "deviceScaleFactor": 2.625, "mobile": True}
 LANDSCAPE = {**PORTRAIT, "width": 732, "height": 412}
 TIMEOUT = 30.0
@@ -191,11 +193,13 @@ def rotate(browser, screen):
 
 
 def play_battle(browser):
-    """Taps the campaign screen's start control, waits for the world battle, drags a finger from the player's base to
-    the nearest neutral base and waits until the player owns it."""
+    """Taps just below the campaign screen's start control (within its 48 CSS px touch target when it is drawn
+    smaller), waits for the world battle, presses a finger beside the player's base, outside its disc but within half
+    a touch target of its centre, drags it to the nearest neutral base and waits until the player owns it."""
     start = wait_for("the campaign screen's start control",
                      lambda: game_state(browser).get("controls", {}).get("StartGame"), timeout=TIMEOUT)
-    touch_drag(browser, (start["x"], start["y"]), (start["x"], start["y"]), steps=1)
+    below = start["height"] / 2 + max(0.0, (TOUCH_TARGET - start["height"]) / 2 - 1)
+    touch_drag(browser, (start["x"], start["y"] + below), (start["x"], start["y"] + below), steps=1)
     wait_for_scene(browser, BATTLE_SCENE)
 
     def field():  # the bases have their owners once the battle has started
@@ -207,13 +211,18 @@ def play_battle(browser):
     px, py = bases[player]["x"], bases[player]["y"]
     target = min((i for i, b in enumerate(bases) if b["owner"] == 0),
                  key=lambda i: (bases[i]["x"] - px) ** 2 + (bases[i]["y"] - py) ** 2)
-    touch_drag(browser, (px, py), (bases[target]["x"], bases[target]["y"]))
+    # The finger lands on the far side of the player's base from the target, between its disc and 24 CSS px.
+    tx, ty = bases[target]["x"], bases[target]["y"]
+    away = ((px - tx) ** 2 + (py - ty) ** 2) ** 0.5 or 1
+    beside = min(bases[player]["radius"] + 6, TOUCH_TARGET / 2 - 1)
+    press = (px + (px - tx) / away * beside, py + (py - ty) / away * beside)
+    touch_drag(browser, press, (tx, ty))
     wait_for("the player's units in flight", lambda: any(
         t["owner"] == 1 and t["inTravel"] > 0 for t in game_state(browser).get("transfers", [])), timeout=5)
     wait_for("the player to capture the neutral base",
              lambda: game_state(browser)["bases"][target]["owner"] == 1, timeout=30)
-    return f"base {target} captured ({bases[target]['amount']} units, " \
-           f"{((bases[target]['x'] - px) ** 2 + (bases[target]['y'] - py) ** 2) ** 0.5:.0f} CSS px away)"
+    return f"base {target} captured ({bases[target]['amount']} units, {away:.0f} CSS px away; " \
+           f"pressed {beside:.0f} CSS px from the centre of a disc of radius {bases[player]['radius']:.0f})"
 
 
 def png_pixels(data):
