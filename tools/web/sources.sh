@@ -14,11 +14,22 @@ has_deb_src() {
     grep -rqsE '^(Types:.*\bdeb-src\b|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
 }
 
+# The archive entries in either of apt's formats: deb822 (debian.sources, as in Debian's container images) or
+# one-line "deb URI SUITE COMPONENTS" lines (sources.list, as the installer and debootstrap write it).
 if ! has_deb_src; then
     main=/etc/apt/sources.list.d/debian.sources
-    [ -f "$main" ] || { say "no $main to take the archive and suites from; add a deb-src entry by hand"; exit 1; }
-    say "adding a deb-src entry for the archive and suites of $main"
-    sed -E 's/^Types:.*$/Types: deb-src/' "$main" | "${sudo[@]}" tee /etc/apt/sources.list.d/flagfall-src.sources >/dev/null
+    if [ -f "$main" ]; then
+        say "adding a deb-src entry for the archive and suites of $main"
+        sed -E 's/^Types:.*$/Types: deb-src/' "$main" |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/flagfall-src.sources >/dev/null
+    elif lines=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | grep -E '^deb[[:space:]]'); then
+        say "adding deb-src twins of the deb lines of /etc/apt/sources.list"
+        sed -E 's/^deb[[:space:]]/deb-src /' <<<"$lines" |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/flagfall-src.list >/dev/null
+    else
+        say "apt has no Debian archive entry to take a deb-src entry from; add one by hand"
+        exit 1
+    fi
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
 
