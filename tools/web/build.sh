@@ -10,7 +10,9 @@ say() { echo "flagfall web: $*" >&2; }
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 start=$SECONDS
 
-mapfile -t deps < <(FLAGFALL_JOBS=$jobs "$here/deps.sh")
+# Taken whole before use, so that a library that cannot be fetched or built stops the build here.
+deps_list=$(FLAGFALL_JOBS=$jobs "$here/deps.sh")
+mapfile -t deps <<<"$deps_list"
 
 # The pack: only what the game reads at run time, under the names it reads them by.
 pack=$out/pack

@@ -13,9 +13,10 @@ jobs=$(( jobs >= 3 ? jobs / 3 : 1 ))
 say() { echo "flagfall web: $*" >&2; }
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
+# Fetched first and in full, so that a failed fetch stops the build here.
+sources=$("$here/sources.sh" libsdl2 libsdl2-image freetype libsdl2-ttf libsdl2-mixer sqlite3)
 declare -A srcdir
-while read -r pkg dir; do srcdir[$pkg]=$dir; done < <("$here/sources.sh" libsdl2 libsdl2-image freetype libsdl2-ttf \
-    libsdl2-mixer sqlite3)
+while read -r pkg dir; do srcdir[$pkg]=$dir; done <<<"$sources"
 
 # Bump when a recipe below changes what it builds; the compiler's version is part of the key too.
 recipe="recipe 1, $(emcc --version | head -1)"

@@ -22,7 +22,8 @@ if ! has_deb_src; then
         say "adding a deb-src entry for the archive and suites of $main"
         sed -E 's/^Types:.*$/Types: deb-src/' "$main" |
             "${sudo[@]}" tee /etc/apt/sources.list.d/flagfall-src.sources >/dev/null
-    elif lines=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | grep -E '^deb[[:space:]]'); then
+    elif lines=$(find /etc/apt/sources.list /etc/apt/sources.list.d -maxdepth 1 -name '*.list' -type f \
+        -exec grep -hE '^deb[[:space:]]' {} + 2>/dev/null) && [ -n "$lines" ]; then
         say "adding deb-src twins of the deb lines of /etc/apt/sources.list"
         sed -E 's/^deb[[:space:]]/deb-src /' <<<"$lines" |
             "${sudo[@]}" tee /etc/apt/sources.list.d/flagfall-src.list >/dev/null
