@@ -21,7 +21,7 @@ void SpriteRenderer::render(Renderer& renderer, const Camera& camera) {
         const float wanted = Screen::pixels(minPoints);
         if (narrower > 0 && narrower < wanted) {
             const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
-            const float grow = wanted / narrower;
+            const float grow = std::min(wanted / narrower, kMaxMinimumGrowth);
             for (Vec2& corner : corners) {
                 corner = centre + (corner - centre) * grow;
             }
@@ -56,7 +56,7 @@ void TextMesh::render(Renderer& renderer, const Camera& camera) {
     }
     float pixels = size * std::abs(transform().lossyScale().y) * camera.pixelsPerUnit();
     if (minPoints > 0) {
-        pixels = std::max(pixels, Screen::pixels(minPoints));
+        pixels = std::max(pixels, std::min(Screen::pixels(minPoints), pixels * kMaxMinimumGrowth));
     }
     if (pixels < 4) {
         return; // too small to read

@@ -5,6 +5,9 @@
 
 namespace engine {
 
+/// How much a world picture or text may be grown to reach its minimum size on screen (see SpriteRenderer::minPoints).
+inline constexpr float kMaxMinimumGrowth = 3;
+
 /// Draws a sprite centred on its object, `size` world units at scale 1, turned with the object, tinted by `color`.
 class SpriteRenderer : public Renderable {
 public:
@@ -13,7 +16,9 @@ public:
     Color color;
     Vec2 size{1, 1};
     /// When the camera is zoomed out so far that the sprite's narrower side would be drawn smaller than this many
-    /// points (see Screen), it is drawn that large, centred; only the picture grows, not what the object touches.
+    /// points (see Screen), it is drawn that large, centred, but never more than kMaxMinimumGrowth times its own
+    /// size (so that from far out, as in a camera's flight, it shrinks with the map again); only the picture grows,
+    /// not what the object touches.
     float minPoints = 0;
     void render(Renderer& renderer, const Camera& camera) override;
 };
@@ -40,8 +45,8 @@ public:
     std::string text;
     Color color;
     float size = 0.3f;
-    /// Drawn at least this many points high however far the camera is zoomed out (see Screen); 0 lets the text shrink
-    /// with the map until it is too small to read and is left out.
+    /// Drawn at least this many points high (see Screen), but never more than kMaxMinimumGrowth times its own size;
+    /// 0 lets the text shrink with the map until it is too small to read and is left out.
     float minPoints = 0;
     void render(Renderer& renderer, const Camera& camera) override;
 };

@@ -168,8 +168,9 @@ TEST(ScreenPoints, WorldPicturesAndTextsKeepTheirMinimumSizeInPoints) {
     const Case cases[] = {
         {"no minimum", 2, 0, 10},
         {"20 points at 1 pixel per point", 1, 20, 20},
-        {"20 points at 2 pixels per point", 2, 20, 40},
+        {"14 points at 2 pixels per point", 2, 14, 28},
         {"a minimum below its size changes nothing", 2, 4, 10},
+        {"far out it grows threefold at most", 2, 40, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,18 +186,21 @@ TEST(ScreenPoints, WorldPicturesAndTextsKeepTheirMinimumSizeInPoints) {
         EXPECT_NEAR((box.left + box.right) * 0.5f, 49.5f, 1) << "it grows around its centre";
     }
 
-    auto textHeight = [](float ratio, float minPoints) {
+    // Painted height of "80" that is `natural` px high at this zoom.
+    auto textHeight = [](float ratio, float minPoints, float natural) {
         PixelRatio points(ratio);
         Engine e{drawn(100, 100)};
-        Scene::current().camera().viewHeight = 100; // 1 px per world unit: a 3-unit text is 3 px, left out
+        Scene::current().camera().viewHeight = 100; // 1 px per world unit
         auto& text = Scene::current().create("count").addComponent<TextMesh>();
         text.text = "80";
-        text.size = 3;
+        text.size = natural;
         text.color = {1, 1, 1, 1};
         text.minPoints = minPoints;
         return paintedBox(e).height();
     };
-    EXPECT_LE(textHeight(2, 0), 0) << "too small to read, so not drawn";
-    EXPECT_GT(textHeight(2, 12), textHeight(1, 12) + 4) << "12 points is twice the pixels at 2 pixels per point";
-    EXPECT_GT(textHeight(1, 12), 6);
+    EXPECT_LE(textHeight(2, 0, 3), 0) << "too small to read, so not drawn";
+    EXPECT_GT(textHeight(1, 12, 10), textHeight(1, 0, 10)) << "10 px is raised to 12 points";
+    EXPECT_GT(textHeight(2, 12, 10), textHeight(1, 12, 10) + 4) << "12 points is twice the pixels at 2 per point";
+    EXPECT_EQ(textHeight(2, 12, 3), textHeight(1, 12, 3)) << "from far out both grow threefold only, to 9 px";
+    EXPECT_GT(textHeight(2, 12, 3), 4) << "and are drawn";
 }
