@@ -52,6 +52,8 @@ for pkg in "$@"; do
         say "fetching the source of $pkg $version"
         rm -rf "$dir" "$src/dl-$pkg"
         mkdir -p "$src/dl-$pkg"
+        # apt downloads as its own user when it may write there (else it warns and downloads as root).
+        [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1 && chown _apt "$src/dl-$pkg"
         (cd "$src/dl-$pkg" && apt-get source -qq --download-only "$pkg=$version" >/dev/null)
         dpkg-source --no-check -x "$src/dl-$pkg/${pkg}_${version#*:}.dsc" "$dir" >/dev/null
         rm -rf "$src/dl-$pkg"
