@@ -29,6 +29,8 @@ using engine::GameObject;
 using engine::UiRect;
 
 constexpr int kPanelLayer = engine::layer::kUi + 100; // the settings panel lies over the campaign controls
+constexpr float kTopBarHeight = 76;
+constexpr float kBottomBarHeight = 236;
 const Color kBarColor{0.05f, 0.08f, 0.14f, 0.82f};
 const Color kPanelColor = Color::bytes(28, 40, 62);
 const Color kButtonColor = Color::bytes(52, 120, 196);
@@ -235,9 +237,11 @@ void buildChooseCountryScene() {
     controller.map = &map;
     engine::Ref<game::ChooseCountryMainController> handle(&controller);
 
+    // The map frames the current region in the band between the bars, so no level hides under them.
+    map.setScreenInsets(kTopBarHeight, kBottomBarHeight);
     GameObject& topBar = scene.create("TopBar");
     auto& top = topBar.addComponent<engine::TextureImage>();
-    top.rect = UiRect{{0, 0}, {1, 0}, {0, 0}, {0, 76}};
+    top.rect = UiRect{{0, 0}, {1, 0}, {0, 0}, {0, kTopBarHeight}};
     top.color = kBarColor;
     GameObject& title = child(topBar, "Title");
     addText(title, "", 32, UiRect{{0, 0}, {0.6f, 1}, {24, 0}, {0, 0}}, engine::layer::kUi + 5, engine::TextAlign::Left)
@@ -246,7 +250,7 @@ void buildChooseCountryScene() {
 
     GameObject& bottom = scene.create("BottomBar");
     auto& bar = bottom.addComponent<engine::TextureImage>();
-    bar.rect = UiRect{{0, 1}, {1, 1}, {0, -236}, {0, 0}};
+    bar.rect = UiRect{{0, 1}, {1, 1}, {0, -kBottomBarHeight}, {0, 0}};
     bar.color = kBarColor;
     GameObject& own =
         addCountryPanel(bottom, "OwnCountry", "Your country", UiRect{{0, 0}, {1 / 3.0f, 1}, {12, 12}, {-6, -12}});

@@ -32,7 +32,27 @@ float MapView::fittedHeight(float aspect) {
 }
 
 MapView::Frame MapView::frame(float aspect) const {
+    return frame(aspect, Insets{});
+}
+
+MapView::Frame MapView::frame(float aspect, Insets insets) const {
     aspect = safeAspect(aspect);
+    float top = std::isfinite(insets.top) ? std::clamp(insets.top, 0.0f, 1.0f) : 0.0f;
+    float bottom = std::isfinite(insets.bottom) ? std::clamp(insets.bottom, 0.0f, 1.0f) : 0.0f;
+    if (top + bottom > kMaxCovered) {
+        const float shrink = kMaxCovered / (top + bottom);
+        top *= shrink;
+        bottom *= shrink;
+    }
+    const float band = 1 - top - bottom;
+    Frame f = bandFrame(aspect / band);
+    // The band's view spreads over the whole screen: taller by the bars, and its middle moved to the band's.
+    f.viewHeight /= band;
+    f.center.y -= (bottom - top) * 0.5f * f.viewHeight / kMapHeight;
+    return f;
+}
+
+MapView::Frame MapView::bandFrame(float aspect) const {
     Frame f;
     f.viewHeight = std::clamp(zoom, kMinZoom, 1.0f) * fittedHeight(aspect);
     f.center = focus;

@@ -29,12 +29,26 @@ struct MapView {
         float viewHeight = 100; ///< world units from the bottom to the top of the screen
     };
 
+    /// Shares of the viewport's height that the screen's own bars cover at its top and bottom (0..1). The window,
+    /// zoom and focus then apply to the band between the bars, as if it were the viewport, while the map still
+    /// fills the whole screen under them. Together they cover at most kMaxCovered; more is scaled down to it.
+    struct Insets {
+        float top = 0;
+        float bottom = 0;
+    };
+    static constexpr float kMaxCovered = 0.75f;
+
     /// World height at which the whole 200 × 100 map fits a viewport of this aspect (width / height).
     static float fittedHeight(float aspect);
     /// The view for a viewport of this aspect.
     Frame frame(float aspect) const;
+    /// The same with the band between `insets` standing for the viewport.
+    Frame frame(float aspect, Insets insets) const;
     /// Zoom level at which `bounds` (local plane) just fits the viewport.
     static float zoomToFit(PlaneRect bounds, float aspect);
+
+private:
+    Frame bandFrame(float aspect) const;
 };
 
 /// A usable rectangle: finite, with positive width and height.

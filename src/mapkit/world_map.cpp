@@ -445,12 +445,19 @@ bool WorldMap::flyToCountry(int countryIndex, float duration, float zoom) {
     return true;
 }
 
+void WorldMap::setScreenInsets(float topPixels, float bottomPixels) {
+    insetTopPixels_ = std::isfinite(topPixels) ? std::max(topPixels, 0.0f) : 0.0f;
+    insetBottomPixels_ = std::isfinite(bottomPixels) ? std::max(bottomPixels, 0.0f) : 0.0f;
+    applyCamera();
+}
+
 void WorldMap::applyCamera() {
     if (!engine::Scene::exists()) {
         return;
     }
     engine::Camera& camera = engine::Scene::current().camera();
-    frame_ = view_.frame(camera.aspect());
+    const auto height = static_cast<float>(camera.viewportHeight());
+    frame_ = view_.frame(camera.aspect(), {insetTopPixels_ / height, insetBottomPixels_ / height});
     engine::Vec3 centre = planeToWorld(frame_.center);
     camera.center = {centre.x, centre.y};
     camera.viewHeight = frame_.viewHeight * std::abs(transform().lossyScale().y) / kHeight;

@@ -184,6 +184,9 @@ public:
     /// region's side) and to `zoom` over `duration` seconds.
     bool flyToCountry(int countryIndex, float duration, float zoom);
     bool isFlying() const { return flight_.has_value(); }
+    /// Pixels at the top and bottom of the screen that the scene's own bars cover: the window, zoom and focus
+    /// apply to the band between them (see MapView::Insets). 0 and 0 (the default) frame the whole screen.
+    void setScreenInsets(float topPixels, float bottomPixels);
     /// The local-plane point at the middle of the view and the view height in world units, as last applied.
     MapView::Frame viewFrame() const { return frame_; }
     /// Writes the view into the scene camera for its current viewport (done every frame).
@@ -289,6 +292,8 @@ private:
 
     MapView view_;
     MapView::Frame frame_;
+    float insetTopPixels_ = 0;
+    float insetBottomPixels_ = 0;
     std::optional<Flight> flight_;
 
     std::vector<Marker> markers_;

@@ -101,6 +101,26 @@ TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelBlinks) {
     EXPECT_EQ(engine::SceneManager::pendingScene(), "MainScene");
 }
 
+TEST_F(Campaign, TheCurrentLevelShowsBetweenTheBars) {
+    // At 1280x720 the top bar covers 76 px and the bottom bar 236 px.
+    for (int level : {0, 3, 7, 12, 19}) {
+        SCOPED_TRACE(level);
+        platform::prefs().setInt("currentLevel", level);
+        mapkit::WorldMap& map = *enter().map;
+        const engine::Camera& camera = engine_.scene().camera();
+        for (std::string_view name : GameInstance::validCountriesForLevel[static_cast<std::size_t>(level)]) {
+            SCOPED_TRACE(name);
+            const mapkit::Country* country = map.getCountry(name);
+            ASSERT_NE(country, nullptr);
+            const engine::Vec2 at = camera.worldToScreen(map.planeToWorld(country->centre));
+            EXPECT_GT(at.y, 76);
+            EXPECT_LT(at.y, 720 - 236);
+            EXPECT_GT(at.x, 0);
+            EXPECT_LT(at.x, 1280);
+        }
+    }
+}
+
 TEST_F(Campaign, ProgressSurvivesARestart) {
     const auto dir = std::filesystem::temp_directory_path() / "flagfall-campaign-restart";
     std::filesystem::remove_all(dir);

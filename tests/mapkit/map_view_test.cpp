@@ -1,5 +1,6 @@
 #include "mapkit/map_view.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace mapkit {
@@ -78,6 +79,42 @@ TEST(MapView, AFocusNearTheWindowEdgeIsPulledInside) {
     auto frame = view.frame(kWide);
     EXPECT_NEAR(frame.center.x, 0.4f - 0.05f, 1e-5f);
     EXPECT_NEAR(frame.center.y, 0.05625f, 1e-5f);
+}
+
+TEST(MapView, BarsOverTheScreenFrameTheWindowInTheBandBetweenThem) {
+    struct Case {
+        const char* what;
+        MapView::Insets insets;
+        float top, bottom; // the shares the band leaves out
+    };
+    const Case cases[] = {
+        {"a top bar and a taller bottom bar", {0.1f, 0.3f}, 0.1f, 0.3f},
+        {"bars over most of the screen are scaled down", {0.6f, 0.6f}, 0.375f, 0.375f},
+        {"values that are not numbers count as no bar", {NAN, 0.2f}, 0, 0.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapView view;
+        view.window = PlaneRect{0.03f, 0.22f, 0.044f, 0.044f};
+        view.zoom = 1; // wider than the window: the band shows all of it, centred
+        const auto plain = view.frame(kWide);
+        const auto framed = view.frame(kWide, c.insets);
+        const float band = 1 - c.top - c.bottom;
+        // The band between the bars shows what the whole screen would for a viewport of the band's shape.
+        EXPECT_NEAR(framed.viewHeight * band, view.frame(kWide / band).viewHeight, 1e-4f);
+        const float screenTop = framed.center.y + framed.viewHeight / 2 / 100;
+        const float bandTop = screenTop - c.top * framed.viewHeight / 100;
+        const float bandBottom = bandTop - band * framed.viewHeight / 100;
+        EXPECT_NEAR((bandTop + bandBottom) / 2, 0.242f, 1e-5f) << "the window's middle is the band's";
+        EXPECT_GE(bandTop, 0.264f - 1e-5f);
+        EXPECT_LE(bandBottom, 0.22f + 1e-5f);
+        EXPECT_FLOAT_EQ(framed.center.x, plain.center.x);
+    }
+    MapView view;
+    view.window = PlaneRect{0.03f, 0.22f, 0.044f, 0.044f};
+    const auto none = view.frame(kWide, {});
+    EXPECT_EQ(none.viewHeight, view.frame(kWide).viewHeight) << "no bars: the frame is the same to the bit";
+    EXPECT_EQ(none.center.y, view.frame(kWide).center.y);
 }
 
 TEST(MapView, ZoomToFitCoversTheBoundsInBothDirections) {
