@@ -444,11 +444,14 @@ void MainController::checkWinner() {
         ++gameInstance->currentLevel;
         const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
         if (gameInstance->currentLevel >= levels) {
+            // The campaign starts over against the next enemy. Both values are stored as one: a crash between two
+            // writes would leave level 0 against the same enemy, and the player would replay the whole pass.
             gameInstance->currentLevel = 0;
-            platform::prefs().setInt("currentLevel", 0);
-            platform::prefs().setInt("currentEnemyIndex", gameInstance->currentEnemyIndex + 1);
+            platform::prefs().setInts(
+                {{"currentLevel", 0}, {"currentEnemyIndex", gameInstance->currentEnemyIndex + 1}});
+        } else {
+            platform::prefs().setInt("currentLevel", gameInstance->currentLevel);
         }
-        platform::prefs().setInt("currentLevel", gameInstance->currentLevel);
     }
     engine::SceneManager::loadScene("ChooseCountry");
 }

@@ -13,6 +13,14 @@ std::unique_ptr<PrefsStore>& current() {
 
 } // namespace
 
+bool PrefsStore::setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) {
+    bool saved = true;
+    for (const auto& [key, value] : values) {
+        saved = setInt(key, value) && saved;
+    }
+    return saved;
+}
+
 PrefsStore& prefs() {
     return *current();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -26,6 +28,10 @@ public:
     /// read back for the rest of the run.
     virtual bool setInt(std::string_view key, int32_t value) = 0;
     virtual bool setString(std::string_view key, std::string_view value) = 0;
+    /// Stores several integers that only make sense together: a process killed meanwhile leaves all of them stored
+    /// or none. False (with a log line) when they could not be saved; they are then still read back for the rest of
+    /// the run. This default sets them one by one, which is all a store without transactions can do.
+    virtual bool setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values);
 };
 
 /// The process-wide store. Until the app installs one with setPrefs it is an empty in-memory store.

@@ -461,7 +461,37 @@ bool SqlitePrefsStore::setString(std::string_view key, std::string_view value) {
     return checkWrite(rc, key);
 }
 
-// Steps the bound upsert as its own autocommit transaction and resets it for the next call.
+bool SqlitePrefsStore::setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) {
+    for (const auto& [key, value] : values) {
+        values_.setInt(key, value);
+    }
+    // One transaction: the journal holds all of the upserts or none of them when the process dies.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        engine::log::error(std::string("Preferences could not be saved together: ") + sqlite3_errmsg(db_));
+        return false;
+    }
+    bool saved = true;
+    for (const auto& [key, value] : values) {
+        int rc = bindText(upsert_, 1, key);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_bind_int64(upsert_, 2, value);
+        }
+        if (!checkWrite(rc, key)) {
+            saved = false;
+            break;
+        }
+    }
+    if (saved && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        engine::log::error(std::string("Preferences could not be saved together: ") + sqlite3_errmsg(db_));
+        saved = false;
+    }
+    if (!saved) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return saved;
+}
+
+// Steps the bound upsert (its own autocommit transaction unless one is open) and resets it for the next call.
 bool SqlitePrefsStore::checkWrite(int rc, std::string_view key) {
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(upsert_);

@@ -11,9 +11,10 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-/// The device's preference store: one SQLite database DATA_DIR/save.db in WAL mode with synchronous=NORMAL.
-/// Every set is its own committed transaction, so a killed process loses nothing already set and never leaves
-/// the file half-written. Values are read from a copy loaded at open.
+/// The device's preference store: one SQLite database DATA_DIR/save.db in WAL mode with synchronous=FULL (a
+/// committed set survives a power cut). Every set is its own committed transaction, and setInts one transaction
+/// for all its values, so a killed process loses nothing already set and never leaves the file half-written.
+/// Values are read from a copy loaded at open.
 class SqlitePrefsStore final : public PrefsStore {
 public:
     static constexpr const char* kFileName = "save.db";
@@ -42,6 +43,7 @@ public:
     std::string getString(std::string_view key) const override;
     bool setInt(std::string_view key, int32_t value) override;
     bool setString(std::string_view key, std::string_view value) override;
+    bool setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) override;
 
     const std::filesystem::path& file() const { return file_; }
 

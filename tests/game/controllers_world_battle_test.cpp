@@ -285,16 +285,59 @@ TEST_F(WorldBattleTest, OutcomeWaitsForTransfersInFlightAndReportsEveryCheck) {
     EXPECT_EQ(controller.getGameResult(), State::BotWon);
 }
 
+/// A store that notes its writes: "key" for one value set alone, "key+key" for values set together.
+class WriteNotingStore : public platform::PrefsStore {
+public:
+    explicit WriteNotingStore(std::string* writes) : writes_(writes) {}
+    bool hasKey(std::string_view key) const override { return values_.hasKey(key); }
+    Kind kindOf(std::string_view key) const override { return values_.kindOf(key); }
+    int32_t getInt(std::string_view key) const override { return values_.getInt(key); }
+    std::string getString(std::string_view key) const override { return values_.getString(key); }
+    bool setInt(std::string_view key, int32_t value) override {
+        note(std::string(key));
+        return values_.setInt(key, value);
+    }
+    bool setString(std::string_view key, std::string_view value) override {
+        note(std::string(key));
+        return values_.setString(key, value);
+    }
+    bool setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) override {
+        std::string keys;
+        for (const auto& [key, value] : values) {
+            if (!keys.empty()) {
+                keys += '+';
+            }
+            keys += key;
+            values_.setInt(key, value);
+        }
+        note(keys);
+        return true;
+    }
+
+private:
+    void note(const std::string& what) {
+        if (!writes_->empty()) {
+            *writes_ += ' ';
+        }
+        *writes_ += what;
+    }
+    std::string* writes_;
+    platform::MemoryPrefsStore values_;
+};
+
 TEST_F(WorldBattleTest, AWinStoresTheNextLevelOrWrapsToTheNextEnemyAndALossStoresNothing) {
     struct Case {
         int level;
         bool win;
         int storedLevel; // -1: nothing stored
         int storedEnemy;
+        const char* writes; // a wrap is one write of both values, never two a crash could come between
     };
-    for (const Case c : {Case{5, true, 6, -1}, Case{19, true, 0, 4}, Case{7, false, -1, -1}}) {
+    for (const Case c : {Case{5, true, 6, -1, "currentLevel"}, Case{19, true, 0, 4, "currentLevel+currentEnemyIndex"},
+                         Case{7, false, -1, -1, ""}}) {
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.win ? " won" : " lost"));
-        platform::setPrefs(std::make_unique<platform::MemoryPrefsStore>());
+        std::string writes;
+        platform::setPrefs(std::make_unique<WriteNotingStore>(&writes));
         GameInstance::getInstance().currentEnemyIndex = 3;
         MainController& controller = start(c.level, "Germany", "France");
         for (const auto& handle : controller.allCells) {
@@ -304,7 +347,9 @@ TEST_F(WorldBattleTest, AWinStoresTheNextLevelOrWrapsToTheNextEnemyAndALossStore
             }
         }
         MainController::actionList.clear();
+        writes.clear();
         controller.checkWinner();
+        EXPECT_EQ(writes, c.writes);
         EXPECT_EQ(engine::SceneManager::pendingScene(), "ChooseCountry");
         const platform::PrefsStore& store = platform::prefs();
         EXPECT_EQ(store.hasKey("currentLevel"), c.storedLevel >= 0);

@@ -185,6 +185,32 @@ TEST(SqlitePrefsStore, KilledProcessKeepsEverySetValue) {
     EXPECT_TRUE(corruptCopies(dir.path()).empty());
 }
 
+TEST(SqlitePrefsStore, ValuesSetTogetherAreCommittedTogetherOrNotAtAll) {
+    TempDir dir;
+    const fs::path file = dir.path() / "save.db";
+    auto store = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(store);
+    store->setInt("currentLevel", 19);
+    ASSERT_TRUE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 1}}));
+    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "0");
+    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+
+    // Another process holds the write lock: the pair is refused whole, said once, and kept for this run only.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture log;
+        EXPECT_FALSE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 2}}));
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store->getInt("currentEnemyIndex"), 2) << "this run goes on with the values it was given";
+    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+    EXPECT_TRUE(store->setInt("volume", 3)) << "the store works on once the lock is gone";
+}
+
 TEST(SqlitePrefsStore, CreatesMissingDataFolder) {
     TempDir dir;
     const fs::path nested = dir.path() / "a" / "b";
