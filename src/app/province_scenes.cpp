@@ -1,6 +1,7 @@
 #include "app/province_scenes.h"
 
 #include "app/battle_templates.h"
+#include "app/scene_utilities.h"
 #include "app/sound_setup.h"
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
@@ -48,6 +49,7 @@ void buildSingleCountryScene() {
     caption.text = "Next country";
     caption.fontSize = 22;
     caption.color = {1, 1, 1, 1};
+    addPauseMenu();
 }
 
 void registerProvinceScenes() {

@@ -2,10 +2,15 @@
 
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/sprite_renderer.h"
 #include "presentation/add_sprite.h"
 #include "presentation/open_links.h"
+#include "screens/pause_menu.h"
+
+#include <functional>
+#include <string>
 
 namespace app {
 
@@ -39,6 +44,85 @@ void addFranceMarker(engine::GameObject& parent) {
                          sprite.size = {1, 1};
                          sprite.color = engine::Color::bytes(255, 208, 64);
                      }};
+}
+
+namespace {
+
+constexpr int kPauseLayer = engine::layer::kUi + 200; // over the battle's own hint and controls
+
+engine::Button& addPanelButton(engine::GameObject& parent, const std::string& name, const std::string& caption,
+                               const engine::UiRect& rect, engine::Color color, std::function<void()> onClick) {
+    engine::Scene& scene = engine::Scene::current();
+    engine::GameObject& object = scene.create(name, &parent.transform());
+    auto& button = object.addComponent<engine::Button>(kPauseLayer + 2);
+    button.rect = rect;
+    button.color = color;
+    button.onClick = std::move(onClick);
+    auto& label = scene.create(name + "Label", &object.transform()).addComponent<engine::Text>(kPauseLayer + 5);
+    label.text = caption;
+    label.fontSize = engine::Screen::pixels(20);
+    label.fontStyle = engine::FontStyle::Bold;
+    label.color = {1, 1, 1, 1};
+    label.rect = engine::UiRect::stretch();
+    return button;
+}
+
+} // namespace
+
+engine::GameObject& addPauseMenu() {
+    engine::Scene& scene = engine::Scene::current();
+    const auto pt = [](float points) { return engine::Screen::pixels(points); };
+    engine::GameObject& root = scene.create("PauseMenu");
+    auto& menu = root.addComponent<game::PauseMenu>();
+    engine::Ref<game::PauseMenu> handle(&menu);
+
+    // The button: two white bars on a dark square, 40 points across (its touch target is 48).
+    engine::GameObject& open = scene.create("PauseButton", &root.transform());
+    auto& button = open.addComponent<engine::Button>(engine::layer::kUi + 2);
+    button.rect = engine::UiRect{{0, 0}, {0, 0}, {pt(10), pt(10)}, {pt(50), pt(50)}};
+    button.color = {0.05f, 0.08f, 0.14f, 0.7f};
+    button.onClick = [handle] {
+        if (game::PauseMenu* m = handle.get()) {
+            m->pause();
+        }
+    };
+    for (float x : {0.3f, 0.58f}) {
+        auto& bar =
+            scene.create("PauseBar", &open.transform()).addComponent<engine::SpriteImage>(engine::layer::kUi + 3);
+        bar.rect = engine::UiRect{{x, 0.25f}, {x + 0.12f, 0.75f}, {0, 0}, {0, 0}};
+        bar.color = {1, 1, 1, 1};
+    }
+
+    engine::GameObject& panel = scene.create("PausePanel", &root.transform());
+    auto& backdrop = panel.addComponent<engine::TextureImage>(kPauseLayer);
+    backdrop.rect = engine::UiRect::stretch();
+    backdrop.color = {0, 0, 0, 0.6f};
+    backdrop.modal = true; // the map rests while the battle is paused
+    engine::GameObject& card = scene.create("PauseCard", &panel.transform());
+    auto& cardImage = card.addComponent<engine::TextureImage>(kPauseLayer + 1);
+    cardImage.rect = engine::UiRect::at({0.5f, 0.5f}, {0, 0}, {pt(280), pt(220)});
+    cardImage.color = engine::Color::bytes(28, 40, 62);
+    auto& title = scene.create("PauseTitle", &card.transform()).addComponent<engine::Text>(kPauseLayer + 5);
+    title.text = "Paused";
+    title.fontSize = pt(28);
+    title.fontStyle = engine::FontStyle::Bold;
+    title.color = {1, 1, 1, 1};
+    title.rect = engine::UiRect{{0, 0}, {1, 0}, {0, pt(14)}, {0, pt(58)}};
+    addPanelButton(card, "ResumeBattle", "Resume", engine::UiRect{{0, 0}, {1, 0}, {pt(24), pt(74)}, {-pt(24), pt(126)}},
+                   engine::Color::bytes(46, 160, 84), [handle] {
+                       if (game::PauseMenu* m = handle.get()) {
+                           m->resume();
+                       }
+                   });
+    addPanelButton(card, "LeaveBattle", "Leave battle",
+                   engine::UiRect{{0, 0}, {1, 0}, {pt(24), pt(142)}, {-pt(24), pt(194)}},
+                   engine::Color::bytes(150, 62, 56), [handle] {
+                       if (game::PauseMenu* m = handle.get()) {
+                           m->leave();
+                       }
+                   });
+    menu.panel = &panel;
+    return root;
 }
 
 } // namespace app

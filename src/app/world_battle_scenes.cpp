@@ -3,6 +3,7 @@
 #include "app/battle_templates.h"
 #include "app/campaign_scene.h"
 #include "app/owner_log.h"
+#include "app/scene_utilities.h"
 #include "app/sound_setup.h"
 #include "controllers/main_controller.h"
 #include "engine/engine.h"
@@ -41,6 +42,7 @@ void buildMainScene() {
     };
     controller.onBaseCaptured = playHitOnCapture();
     scene.create("OwnerLog").addComponent<OwnerLog>();
+    addPauseMenu();
 }
 
 void registerWorldBattleScenes() {

@@ -28,6 +28,7 @@ void Input::endFrame(std::uint64_t nextTick) {
         queued_.push_back({nextTick, true, {}, k});
     }
     framePointers_.clear();
+    shownKeys_.swap(frameKeys_);
     frameKeys_.clear();
 }
 
@@ -76,6 +77,7 @@ void Input::reset() {
     keys_.clear();
     framePointers_.clear();
     frameKeys_.clear();
+    shownKeys_.clear();
     queued_.clear();
     recorded_.clear();
     recording_ = false;

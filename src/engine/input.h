@@ -49,6 +49,9 @@ public:
     static std::vector<PointerEvent>& events() { return events_; }
     /// Key events of the current tick, in order.
     static const std::vector<KeyEvent>& keyEvents() { return keys_; }
+    /// Key events of the current displayed frame, for what must see keys while the game is paused (frame
+    /// services): set once the frame's UI has had its pointer events, kept until the next displayed frame's.
+    static const std::vector<KeyEvent>& frameKeyEvents() { return shownKeys_; }
 
     /// Queues a pointer event for the UI of the next displayed frame and the scene's next tick.
     static void push(PointerEvent event);
@@ -75,6 +78,7 @@ private:
     static inline std::vector<KeyEvent> keys_;
     static inline std::vector<PointerEvent> framePointers_; // this displayed frame's, before the UI saw them
     static inline std::vector<KeyEvent> frameKeys_;
+    static inline std::vector<KeyEvent> shownKeys_;  // the last displayed frame's, once handed on
     static inline std::vector<StampedInput> queued_; // waiting for their tick, in arrival order
     static inline std::vector<StampedInput> recorded_;
     static inline bool recording_ = false;

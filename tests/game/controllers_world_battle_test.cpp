@@ -4,7 +4,10 @@
 #include "engine/data_folder.h"
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"
+#include "engine/time.h"
+#include "engine/ui.h"
 #include "fixtures/log_capture.h"
+#include "screens/pause_menu.h"
 #include "world_battle_fixture.h"
 
 #include <algorithm>
@@ -187,6 +190,55 @@ TEST_F(WorldBattleTest, AFingerBesideABaseHoldsItWithinHalfATouchTarget) {
         EXPECT_EQ(MainController::actionList.size(), c.holds ? 1u : 0u);
     }
     engine::Screen::setPixelsPerPoint(1);
+}
+
+TEST_F(WorldBattleTest, ThePauseControlStopsTheClockAndLeavingStoresNothing) {
+    MainController& controller = start(0, "Germany", "France");
+    engine::Time::setTimeScale(2);
+    auto buttonNamed = [this](std::string_view name) {
+        for (engine::UiElement* element : engine_.scene().uiElements()) {
+            if (element->gameObject().name == name) {
+                return element->screenRect(1280, 720).center();
+            }
+        }
+        ADD_FAILURE() << "no control " << name;
+        return engine::Vec2{};
+    };
+    auto tap = [this](engine::Vec2 at) {
+        press(at);
+        release(at);
+    };
+    auto key = [this](engine::KeyEvent::Key k) {
+        engine::Input::push(engine::KeyEvent{k});
+        ticks(1);
+    };
+    auto* menu = engine_.scene().componentsOfType<PauseMenu>().front();
+
+    tap(buttonNamed("PauseButton"));
+    ASSERT_TRUE(menu->paused());
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    const std::uint64_t tick = engine::Time::tickCount();
+    press(screenOf(*base("Germany")));
+    release(screenOf(*base("Belgium")));
+    EXPECT_EQ(engine::Time::tickCount(), tick) << "no tick runs while paused";
+    EXPECT_FALSE(controller.attackerCell) << "the map rests under the panel";
+
+    key(engine::KeyEvent::Key::Escape);
+    EXPECT_FALSE(menu->paused());
+    EXPECT_EQ(engine::Time::timeScale(), 2) << "the battle goes on at the speed it had";
+    ticks(1);
+    EXPECT_EQ(engine::Time::tickCount(), tick + 2) << "from the next displayed frame, two ticks a frame";
+    key(engine::KeyEvent::Key::P);
+    EXPECT_TRUE(menu->paused());
+    tap(buttonNamed("ResumeBattle"));
+    EXPECT_FALSE(menu->paused());
+
+    key(engine::KeyEvent::Key::P);
+    tap(buttonNamed("LeaveBattle"));
+    EXPECT_EQ(engine::SceneManager::pendingScene(), "ChooseCountry");
+    EXPECT_EQ(engine::Time::timeScale(), 2);
+    EXPECT_FALSE(platform::prefs().hasKey("currentLevel")) << "a battle left unfinished stores nothing";
+    engine::Time::setTimeScale(1);
 }
 
 TEST_F(WorldBattleTest, HoverWhileDraggingSnapsTheArrowAndLeavingLetsItFollow) {

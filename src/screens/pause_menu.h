@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/component.h"
+#include "engine/ref.h"
+
+#include <cstdint>
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+/// Pauses a battle. Its button, Esc or P opens `panel` (a modal overlay the scene builds, hidden until then) and
+/// stops the game clock; "Resume", Esc or P again closes it and the clock goes on at the speed it had; "Leave
+/// battle" goes back to the campaign screen and stores nothing, as a battle left unfinished counts for nothing.
+/// Keys are read once per displayed frame, so they work while the clock stands still.
+class PauseMenu : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> panel; // scene setup
+
+    void awake() override;
+    void onDestroy() override;
+
+    void pause();
+    void resume();
+    void leave();
+    bool paused() const { return paused_; }
+
+private:
+    void readKeys();
+
+    bool paused_ = false;
+    double scaleBefore_ = 1;
+    std::uint64_t service_ = 0;
+};
+
+} // namespace game
