@@ -21,6 +21,13 @@ template <class T> bool parseWhole(const std::string& text, T& out) {
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
+/// A finite decimal number and nothing else.
+bool parseReal(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(out);
+}
+
 /// Switches that take no value.
 struct Flag {
     const char* name;
@@ -44,9 +51,8 @@ struct Valued {
 const Valued kValued[] = {
     {"--fixed-dt",
      [](Options& o, const std::string& v) -> std::string {
-         char* end = nullptr;
-         double dt = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != '\0' || !std::isfinite(dt) || dt <= 0 || dt > 1) {
+         double dt = 0;
+         if (!parseReal(v, dt) || dt <= 0 || dt > 1) {
              return "seconds, more than 0 and at most 1";
          }
          o.fixedDt = dt;
@@ -111,9 +117,8 @@ const Valued kValued[] = {
      }},
     {"--pixel-ratio",
      [](Options& o, const std::string& v) -> std::string {
-         char* end = nullptr;
-         double ratio = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != '\0' || !std::isfinite(ratio) || ratio < 0.5 || ratio > 4) {
+         double ratio = 0;
+         if (!parseReal(v, ratio) || ratio < 0.5 || ratio > 4) {
              return "pixels per point, from 0.5 to 4 (a phone's screen has 2 to 3)";
          }
          o.pixelRatio = static_cast<float>(ratio);

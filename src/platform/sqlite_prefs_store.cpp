@@ -445,6 +445,10 @@ std::string SqlitePrefsStore::getString(std::string_view key) const {
 
 bool SqlitePrefsStore::setInt(std::string_view key, int32_t value) {
     values_.setInt(key, value);
+    return writeInt(key, value);
+}
+
+bool SqlitePrefsStore::writeInt(std::string_view key, int32_t value) {
     int rc = bindText(upsert_, 1, key);
     if (rc == SQLITE_OK) {
         rc = sqlite3_bind_int64(upsert_, 2, value);
@@ -466,27 +470,23 @@ bool SqlitePrefsStore::setInts(std::initializer_list<std::pair<std::string_view,
         values_.setInt(key, value);
     }
     // One transaction: the journal holds all of the upserts or none of them when the process dies.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    auto run = [this](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    auto refused = [this] {
         engine::log::error(std::string("Preferences could not be saved together: ") + sqlite3_errmsg(db_));
         return false;
+    };
+    if (!run("BEGIN IMMEDIATE")) {
+        return refused();
     }
     bool saved = true;
-    for (const auto& [key, value] : values) {
-        int rc = bindText(upsert_, 1, key);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_bind_int64(upsert_, 2, value);
-        }
-        if (!checkWrite(rc, key)) {
-            saved = false;
-            break;
-        }
+    for (auto it = values.begin(); saved && it != values.end(); ++it) {
+        saved = writeInt(it->first, it->second); // a failed upsert says so itself
     }
-    if (saved && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        engine::log::error(std::string("Preferences could not be saved together: ") + sqlite3_errmsg(db_));
-        saved = false;
+    if (saved && !run("COMMIT")) {
+        saved = refused();
     }
     if (!saved) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        run("ROLLBACK");
     }
     return saved;
 }

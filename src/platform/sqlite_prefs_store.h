@@ -50,6 +50,7 @@ public:
 private:
     SqlitePrefsStore(sqlite3* db, sqlite3_stmt* upsert, std::filesystem::path file, MemoryPrefsStore values);
 
+    bool writeInt(std::string_view key, int32_t value); // steps the upsert; the caller keeps values_
     bool checkWrite(int rc, std::string_view key);
 
     sqlite3* db_;
