@@ -74,18 +74,21 @@ engine::GameObject& addPauseMenu() {
     const auto pt = [](float points) { return engine::Screen::pixels(points); };
     engine::GameObject& root = scene.create("PauseMenu");
     auto& menu = root.addComponent<game::PauseMenu>();
-    engine::Ref<game::PauseMenu> handle(&menu);
+    // A control's click calls one of the menu's actions, while the menu lives.
+    auto action = [handle = engine::Ref<game::PauseMenu>(&menu)](void (game::PauseMenu::*act)()) {
+        return [handle, act] {
+            if (game::PauseMenu* m = handle.get()) {
+                (m->*act)();
+            }
+        };
+    };
 
     // The button: two white bars on a dark square, 40 points across (its touch target is 48).
     engine::GameObject& open = scene.create("PauseButton", &root.transform());
     auto& button = open.addComponent<engine::Button>(engine::layer::kUi + 2);
     button.rect = engine::UiRect{{0, 0}, {0, 0}, {pt(10), pt(10)}, {pt(50), pt(50)}};
     button.color = {0.05f, 0.08f, 0.14f, 0.7f};
-    button.onClick = [handle] {
-        if (game::PauseMenu* m = handle.get()) {
-            m->pause();
-        }
-    };
+    button.onClick = action(&game::PauseMenu::pause);
     for (float x : {0.3f, 0.58f}) {
         auto& bar =
             scene.create("PauseBar", &open.transform()).addComponent<engine::SpriteImage>(engine::layer::kUi + 3);
@@ -109,18 +112,10 @@ engine::GameObject& addPauseMenu() {
     title.color = {1, 1, 1, 1};
     title.rect = engine::UiRect{{0, 0}, {1, 0}, {0, pt(14)}, {0, pt(58)}};
     addPanelButton(card, "ResumeBattle", "Resume", engine::UiRect{{0, 0}, {1, 0}, {pt(24), pt(74)}, {-pt(24), pt(126)}},
-                   engine::Color::bytes(46, 160, 84), [handle] {
-                       if (game::PauseMenu* m = handle.get()) {
-                           m->resume();
-                       }
-                   });
+                   engine::Color::bytes(46, 160, 84), action(&game::PauseMenu::resume));
     addPanelButton(card, "LeaveBattle", "Leave battle",
                    engine::UiRect{{0, 0}, {1, 0}, {pt(24), pt(142)}, {-pt(24), pt(194)}},
-                   engine::Color::bytes(150, 62, 56), [handle] {
-                       if (game::PauseMenu* m = handle.get()) {
-                           m->leave();
-                       }
-                   });
+                   engine::Color::bytes(150, 62, 56), action(&game::PauseMenu::leave));
     menu.panel = &panel;
     return root;
 }
