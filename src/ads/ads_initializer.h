@@ -2,7 +2,7 @@
 
 #include "engine/component.h"
 #include "engine/ref.h"
-#include "platform/ads.h"
+#include "platform/ad_network.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/component.h"
-#include "platform/ads.h"
+#include "platform/ad_network.h"
 
 #include <cstdint>
 #include <string>

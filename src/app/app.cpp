@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/run_modes.h"
+#include "app/scenes.h"
 #include "battle/field_hash.h"
 #include "engine/audio.h"
 #include "engine/engine.h"

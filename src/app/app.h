@@ -47,7 +47,4 @@ private:
 /// Runs the program to its end: start(), step() until done, finish().
 int run(int argc, char** argv);
 
-/// Registers every scene the game knows with the scene manager.
-void registerScenes();
-
 } // namespace app

@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui.h"
-#include "platform/ads.h"
+#include "platform/ad_network.h"
 #include "state/game_instance.h"
 
 #include <cinttypes>

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/line_renderer.h"
 #include "engine/random.h"
 #include "engine/sprite_renderer.h"
 #include "state/game_instance.h"

@@ -4,8 +4,10 @@
 #include "battle/cell.h"
 #include "engine/colliders.h"
 #include "engine/game_object.h"
+#include "engine/line_renderer.h"
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_mesh.h"
 
 namespace app {
 

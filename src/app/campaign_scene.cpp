@@ -4,8 +4,9 @@
 #include "ads/interstitial_ads.h"
 #include "ads/rewarded_video_ads.h"
 #include "app/battle_templates.h"
-#include "app/scene_utilities.h"
+#include "app/campaign_controls.h"
 #include "app/sound_setup.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
@@ -306,6 +307,10 @@ void addCampaignExtras(CampaignScene& scene) {
     addSoundEffects();
     addCommunityControl(scene.topBar, UiRect{{1, 0.5f}, {1, 0.5f}, {-400, -28}, {-224, 28}}, engine::layer::kUi + 2);
     addFranceMarker(scene.controller);
+}
+
+void registerCampaignScene() {
+    engine::SceneManager::registerScene("ChooseCountry", buildChooseCountryScene);
 }
 
 } // namespace app

@@ -20,6 +20,9 @@ struct CampaignScene {
 /// stepping and start controls, and the settings button with its panel tagged "SettingsController".
 void buildChooseCountryScene();
 
+/// Registers the campaign screen "ChooseCountry".
+void registerCampaignScene();
+
 /// Where further controls of the campaign screen are added; called last by buildChooseCountryScene.
 void addCampaignExtras(CampaignScene& scene);
 

@@ -1,7 +1,10 @@
-#include "app/scenes.h"
+#include "app/demo_scene.h"
+
 #include "engine/engine.h"
+#include "engine/line_renderer.h"
 #include "engine/log.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_mesh.h"
 #include "engine/texture.h"
 #include "engine/ui.h"
 

@@ -1,7 +1,7 @@
 #include "app/province_scenes.h"
 
 #include "app/battle_templates.h"
-#include "app/scene_utilities.h"
+#include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"

@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/time.h"
-#include "platform/ads.h"
+#include "platform/ad_network.h"
 #include "platform/analytics.h"
 #include "platform/config.h"
 #include "platform/prefs_store.h"

@@ -1,8 +1,9 @@
 #include "app/scenes.h"
 
-#include "app/app.h"
 #include "app/battle_lab_scene.h"
 #include "app/battle_load_scene.h"
+#include "app/campaign_scene.h"
+#include "app/demo_scene.h"
 #include "app/map_scenes.h"
 #include "app/province_scenes.h"
 #include "app/world_battle_scenes.h"
@@ -15,6 +16,7 @@ void registerScenes() {
     registerBattleLoad();
     registerMapScenes();
     registerWorldBattleScenes();
+    registerCampaignScene();
     registerProvinceScenes();
 }
 

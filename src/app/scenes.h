@@ -2,6 +2,7 @@
 
 namespace app {
 
-void registerDemoScene();
+/// Registers every scene the game knows with the scene manager.
+void registerScenes();
 
 } // namespace app

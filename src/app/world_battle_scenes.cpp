@@ -1,9 +1,8 @@
 #include "app/world_battle_scenes.h"
 
 #include "app/battle_templates.h"
-#include "app/campaign_scene.h"
 #include "app/owner_log.h"
-#include "app/scene_utilities.h"
+#include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
 #include "controllers/main_controller.h"
 #include "engine/engine.h"
@@ -47,7 +46,6 @@ void buildMainScene() {
 
 void registerWorldBattleScenes() {
     engine::SceneManager::registerScene("MainScene", buildMainScene);
-    engine::SceneManager::registerScene("ChooseCountry", buildChooseCountryScene);
 }
 
 } // namespace app

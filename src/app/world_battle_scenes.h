@@ -6,7 +6,7 @@ namespace app {
 /// the flag-painting decorators, and the tutorial hand the controller shows on level 0.
 void buildMainScene();
 
-/// Registers "MainScene" and the campaign screen "ChooseCountry".
+/// Registers the world battle "MainScene".
 void registerWorldBattleScenes();
 
 } // namespace app

@@ -5,8 +5,10 @@
 #include "engine/colliders.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/line_renderer.h"
 #include "engine/log.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_mesh.h"
 #include "engine/time.h"
 #include "state/game_instance.h"
 
@@ -258,6 +260,11 @@ float Cell::calculateTravelTime(const engine::Transform& from, const engine::Tra
     // A zero or negative scale would give an endless or backward flight; treat it as 1.
     const float speedScale = scale > 0 ? scale : 1.0f;
     return engine::distance(from.position(), to.position()) / travelSpeedScale / speedScale;
+}
+
+Cell* cellOf(const engine::Ref<engine::GameObject>& base) {
+    engine::GameObject* object = base.get();
+    return object ? object->getComponent<Cell>() : nullptr;
 }
 
 } // namespace game

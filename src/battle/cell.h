@@ -119,4 +119,7 @@ private:
     void followPointer();
 };
 
+/// The Cell on a base object, or nullptr once the object is gone.
+Cell* cellOf(const engine::Ref<engine::GameObject>& base);
+
 } // namespace game

@@ -1,7 +1,6 @@
 #include "controllers/base_pick.h"
 
 #include "battle/cell.h"
-#include "controllers/bot_turn.h"
 #include "engine/camera.h"
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"

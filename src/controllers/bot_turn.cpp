@@ -9,11 +9,6 @@
 
 namespace game {
 
-Cell* cellOf(const engine::Ref<engine::GameObject>& base) {
-    engine::GameObject* object = base.get();
-    return object ? object->getComponent<Cell>() : nullptr;
-}
-
 void makeBotTurn(const std::vector<engine::Ref<engine::GameObject>>& allCells, int32_t maxHits) {
     std::vector<std::size_t> targets;
     std::vector<Cell*> botBases;

@@ -10,9 +10,6 @@ namespace game {
 
 class Cell;
 
-/// The Cell on a base object, or nullptr once the object is gone.
-Cell* cellOf(const engine::Ref<engine::GameObject>& base);
-
 /// One bot turn over a battle's bases, the same in both battles: the bot's bases in a random order (one key per
 /// base, stable sort), at most `maxHits` of them, each launching at a random base of `allCells` that is not the
 /// bot's. Draws come from the engine's seeded stream: the keys first, then one target per launch. The caller

@@ -7,8 +7,8 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "engine/signal.h"
 #include "mapkit/map_data.h"
-#include "mapkit/map_events.h"
 
 #include <cstdint>
 #include <functional>
@@ -113,8 +113,8 @@ private:
     bool levelHasCountry(std::string_view name) const;
 
     struct Hooks {
-        mapkit::EventList<int, int>::Connection enter, exit;
-        mapkit::EventList<float, float, int>::Connection down, up;
+        engine::Signal<int, int>::Connection enter, exit;
+        engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
 };
 

@@ -5,8 +5,8 @@
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
+#include "engine/signal.h"
 #include "mapkit/map_data.h"
-#include "mapkit/map_events.h"
 
 #include <cstdint>
 #include <functional>
@@ -110,8 +110,8 @@ private:
     std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);
 
     struct Hooks {
-        mapkit::EventList<int, int>::Connection enter;
-        mapkit::EventList<float, float, int>::Connection down, up;
+        engine::Signal<int, int>::Connection enter;
+        engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
 };
 

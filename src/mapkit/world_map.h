@@ -2,10 +2,10 @@
 
 #include "engine/math.h"
 #include "engine/renderable.h"
+#include "engine/signal.h"
 #include "engine/sprite.h"
 #include "mapkit/hit_grid.h"
 #include "mapkit/map_data.h"
-#include "mapkit/map_events.h"
 #include "mapkit/map_view.h"
 
 #include <functional>
@@ -218,13 +218,13 @@ public:
     std::function<int(PlanePoint)> pointerOverride;
 
     /// (country index, region index)
-    EventList<int, int> onCountryEnter;
-    EventList<int, int> onCountryExit;
+    engine::Signal<int, int> onCountryEnter;
+    engine::Signal<int, int> onCountryExit;
     /// (province index, region index)
-    EventList<int, int> onProvinceEnter;
+    engine::Signal<int, int> onProvinceEnter;
     /// (x, y on the local plane, button)
-    EventList<float, float, int> onPointerDown;
-    EventList<float, float, int> onPointerUp;
+    engine::Signal<float, float, int> onPointerDown;
+    engine::Signal<float, float, int> onPointerUp;
 
     /// Number of times the cached surfaces were drawn (tests, benchmarks).
     std::uint64_t cacheRedraws() const { return cacheRedraws_; }

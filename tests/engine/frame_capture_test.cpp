@@ -2,6 +2,7 @@
 #include "engine/image.h"
 #include "engine/renderer.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_mesh.h"
 #include "engine/texture.h"
 
 #include <filesystem>

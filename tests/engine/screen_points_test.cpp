@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"
+#include "engine/text_mesh.h"
 #include "engine/ui.h"
 
 #include <gtest/gtest.h>

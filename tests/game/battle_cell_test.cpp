@@ -1,7 +1,8 @@
 #include "battle_fixture.h"
 #include "engine/input.h"
+#include "engine/line_renderer.h"
 #include "engine/log.h"
-#include "engine/sprite_renderer.h"
+#include "engine/text_mesh.h"
 
 #include <string>
 

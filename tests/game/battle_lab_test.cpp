@@ -1,6 +1,7 @@
 #include "app/battle_lab_scene.h"
 #include "battle_fixture.h"
 #include "controllers/main_controller.h"
+#include "engine/line_renderer.h"
 #include "engine/sprite_renderer.h"
 
 namespace game::testing {

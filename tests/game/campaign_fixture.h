@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/campaign_scene.h"
 #include "app/world_battle_scenes.h"
 #include "battle/action_registry.h"
 #include "engine/engine.h"
@@ -7,7 +8,7 @@
 #include "engine/input.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
-#include "platform/ads.h"
+#include "platform/ad_network.h"
 #include "platform/analytics.h"
 #include "platform/memory_prefs_store.h"
 #include "platform/prefs_store.h"
@@ -37,6 +38,7 @@ protected:
         platform::setAds(std::make_unique<platform::AdNetwork>(ads));
         DontDestroyOnLoadUnload::obj = nullptr;
         app::registerWorldBattleScenes();
+        app::registerCampaignScene();
     }
     ~CampaignFixture() override {
         ActionRegistry<WorldBattle>::actionList.clear();

@@ -2,6 +2,7 @@
 #include "battle/bullet.h"
 #include "battle/field_hash.h"
 #include "engine/data_folder.h"
+#include "engine/line_renderer.h"
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/campaign_scene.h"
 #include "app/world_battle_scenes.h"
 #include "battle/action_registry.h"
 #include "battle/cell.h"
@@ -34,6 +35,7 @@ protected:
         platform::setAnalytics(std::move(analytics));
         engine::Random::seed(7);
         app::registerWorldBattleScenes();
+        app::registerCampaignScene();
     }
     ~WorldBattleFixture() override {
         ActionRegistry<WorldBattle>::actionList.clear();

@@ -280,7 +280,7 @@ TEST_F(WorldMapTest, AHandlerMayRemoveItselfOrAddAnotherWhileAnEventIsDelivered)
     int first = 0;
     int second = 0;
     int added = 0;
-    EventList<int, int>::Token token = 0;
+    engine::Signal<int, int>::Token token = 0;
     token = map.onCountryEnter.add([&](int, int) {
         ++first;
         map.onCountryEnter.remove(token);

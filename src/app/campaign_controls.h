@@ -14,8 +14,4 @@ engine::GameObject& addCommunityControl(engine::GameObject& parent, const engine
 /// A marker at the centre of France on the current map (a small flag pin), placed by an AddSprite on `parent`.
 void addFranceMarker(engine::GameObject& parent);
 
-/// A battle's pause control: a small button in the top left corner and the panel it opens ("Paused", "Resume",
-/// "Leave battle"), sized in points so a finger finds them on a phone.
-engine::GameObject& addPauseMenu();
-
 } // namespace app

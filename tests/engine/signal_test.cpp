@@ -1,6 +1,6 @@
 #include "engine/game_object.h"
 #include "engine/scene.h"
-#include "mapkit/map_events.h"
+#include "engine/signal.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -8,12 +8,12 @@
 namespace {
 
 struct Listener : engine::Component {
-    mapkit::EventList<int>::Connection connection;
+    engine::Signal<int>::Connection connection;
 };
 
-TEST(MapEvents, ConnectionsEndWithTheirOwnerAndMayOutliveTheList) {
+TEST(Signal, ConnectionsEndWithTheirOwnerAndMayOutliveTheList) {
     engine::Scene scene;
-    auto list = std::make_unique<mapkit::EventList<int>>();
+    auto list = std::make_unique<engine::Signal<int>>();
     int calls = 0;
     auto& owner = scene.create("owner").addComponent<Listener>();
     owner.connection = list->connect(owner, [&](int) { ++calls; });
@@ -34,7 +34,7 @@ TEST(MapEvents, ConnectionsEndWithTheirOwnerAndMayOutliveTheList) {
     EXPECT_EQ(calls, 31);
     EXPECT_EQ(list->size(), 0u);
 
-    auto scoped = std::make_unique<mapkit::EventList<int>::Connection>(list->connect([&](int) { ++calls; }));
+    auto scoped = std::make_unique<engine::Signal<int>::Connection>(list->connect([&](int) { ++calls; }));
     list.reset();
     scoped.reset(); // the list is gone: ending the connection does nothing
     EXPECT_EQ(calls, 31);

@@ -1,4 +1,4 @@
-#include "platform/ads.h"
+#include "platform/ad_network.h"
 
 #include "engine/engine.h"
 #include "engine/game_object.h"

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-namespace mapkit {
+namespace engine {
 
-/// Handlers of one map event, called in the order they were added. A handler may add or remove handlers while
+/// Handlers of one event (a signal), called in the order they were added. A handler may add or remove handlers while
 /// the event is being delivered: added ones first hear the next delivery, removed ones are not called again.
-template <class... Args> class EventList {
+template <class... Args> class Signal {
     struct Core; // the shared state, below; named here so Connection can hold it
 
 public:
@@ -53,7 +53,7 @@ public:
         }
 
     private:
-        friend class EventList;
+        friend class Signal;
         Connection(std::weak_ptr<Core> core, Token token) : core_(std::move(core)), token_(token) {}
         std::weak_ptr<Core> core_;
         Token token_ = 0;
@@ -149,4 +149,4 @@ private:
     std::shared_ptr<Core> core_ = std::make_shared<Core>();
 };
 
-} // namespace mapkit
+} // namespace engine
