@@ -2,7 +2,7 @@
 // production, headless without rendering; and a whole displayed frame at 60 Hz (one tick, then the picture drawn
 // headless at 1280x720). Transfers never run dry, so every tick launches and lands units at a steady rate and the
 // number in flight stays near the target.
-#include "app/battle_templates.h"
+#include "battle/battle_templates.h"
 #include "battle/action_registry.h"
 #include "battle/bullet.h"
 #include "battle/cell.h"
@@ -55,7 +55,7 @@ void runBattle(benchmark::State& state, bool render) {
         .headless = true, .render = render, .fixedDt = engine::kTickSeconds, .width = 1280, .height = 720}};
     game::ActionRegistry<game::WorldBattle>::actionList.clear();
     game::GameInstance::getInstance().gameMode = game::GameInstance::GameMode::MULTI_COUNTRY;
-    const engine::ObjectTemplate cellTemplate = app::makeCellTemplate();
+    const engine::ObjectTemplate cellTemplate = game::makeCellTemplate();
     auto playerSetup = std::make_shared<game::CellSetup>(20, 3, 50);
     auto botSetup = std::make_shared<game::CellSetup>(50, 3, 50);
 

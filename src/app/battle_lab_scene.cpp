@@ -1,6 +1,6 @@
 #include "app/battle_lab_scene.h"
 
-#include "app/battle_templates.h"
+#include "battle/battle_templates.h"
 #include "battle/cell.h"
 #include "controllers/main_controller.h"
 #include "engine/colliders.h"
@@ -129,7 +129,7 @@ void buildBattleLab() {
     scene.camera().center = {0, 0};
     scene.camera().viewHeight = 16;
 
-    const engine::ObjectTemplate cellTemplate = makeCellTemplate();
+    const engine::ObjectTemplate cellTemplate = game::makeCellTemplate();
     auto playerSetup = std::make_shared<game::CellSetup>(20, 3, 50);
     auto botSetup = std::make_shared<game::CellSetup>(50, 3, 50);
     auto neutralSetup = std::make_shared<game::CellSetup>(0, 1, 20);

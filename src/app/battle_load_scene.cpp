@@ -1,6 +1,6 @@
 #include "app/battle_load_scene.h"
 
-#include "app/battle_templates.h"
+#include "battle/battle_templates.h"
 #include "battle/cell.h"
 #include "battle/cell_setup.h"
 #include "controllers/main_controller.h"
@@ -68,7 +68,7 @@ game::Cell& makeBase(const engine::ObjectTemplate& cellTemplate, engine::Vec3 at
 void buildBattleLoad() {
     game::GameInstance::getInstance().gameMode = game::GameInstance::GameMode::MULTI_COUNTRY;
     engine::Scene& scene = engine::Scene::current();
-    const engine::ObjectTemplate cellTemplate = makeCellTemplate();
+    const engine::ObjectTemplate cellTemplate = game::makeCellTemplate();
     auto playerSetup = std::make_shared<game::CellSetup>(20, 3, 50);
     auto botSetup = std::make_shared<game::CellSetup>(50, 3, 50);
     auto& director = scene.create("LoadDirector").addComponent<LoadDirector>();

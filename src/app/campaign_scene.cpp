@@ -3,9 +3,9 @@
 #include "ads/ads_initializer.h"
 #include "ads/interstitial_ads.h"
 #include "ads/rewarded_video_ads.h"
-#include "app/battle_templates.h"
 #include "app/campaign_controls.h"
 #include "app/sound_setup.h"
+#include "battle/battle_templates.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
@@ -198,7 +198,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
     GameObject& weapons = child(card, "Weapons");
     weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.54f, 0.96f, 0.9f);
     addText(child(weapons, "WeaponsHeader"), "Weapon", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
-    const auto pictures = weaponPictures();
+    const auto pictures = game::weaponPictures();
     for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
         const float x0 = static_cast<float>(i) / static_cast<float>(pictures.size());
         const float x1 = static_cast<float>(i + 1) / static_cast<float>(pictures.size());

@@ -1,15 +1,14 @@
 #include "app/province_scenes.h"
 
-#include "app/battle_templates.h"
 #include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
+#include "battle/battle_templates.h"
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
-#include "presentation/province_decorator.h"
 
 #include <memory>
 
@@ -26,12 +25,7 @@ void buildSingleCountryScene() {
     engine::GameObject& object = scene.create("SingleCountryMainController");
     auto& controller = object.addComponent<game::SingleCountryMainController>();
     controller.map = &map;
-    controller.cellTemplate = makeCellTemplate();
-    controller.makeProvinceDecorator = [](mapkit::WorldMap* worldMap, const mapkit::Province* province,
-                                          const mapkit::Country* country) {
-        return std::make_shared<game::ProvinceDecorator>(worldMap, province, country);
-    };
-    controller.onBaseCaptured = playHitOnCapture();
+    controller.cellTemplate = game::makeCellTemplate();
 
     // The battle's own way on to another country, for a player who would rather not finish this one.
     engine::GameObject& next = scene.create("NextCountry");

@@ -30,12 +30,4 @@ void addSoundEffects() {
     sound.audioSource = &source;
 }
 
-std::function<void()> playHitOnCapture() {
-    return [] {
-        if (game::SoundEffects* sound = game::SoundEffects::Instance()) {
-            sound->playHit();
-        }
-    };
-}
-
 } // namespace app

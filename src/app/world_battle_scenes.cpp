@@ -1,15 +1,14 @@
 #include "app/world_battle_scenes.h"
 
-#include "app/battle_templates.h"
 #include "app/owner_log.h"
 #include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
+#include "battle/battle_templates.h"
 #include "controllers/main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
-#include "presentation/country_decorator.h"
 #include "state/game_instance.h"
 
 #include <memory>
@@ -34,12 +33,8 @@ void buildMainScene() {
     engine::GameObject& object = scene.create("MainController");
     auto& controller = object.addComponent<game::MainController>();
     controller.map = &map;
-    controller.cellTemplate = makeCellTemplate();
+    controller.cellTemplate = game::makeCellTemplate();
     controller.handIcon = &hand;
-    controller.makeCountryDecorator = [](mapkit::WorldMap* worldMap, const mapkit::Country* country) {
-        return std::make_shared<game::CountryDecorator>(worldMap, country);
-    };
-    controller.onBaseCaptured = playHitOnCapture();
     scene.create("OwnerLog").addComponent<OwnerLog>();
     addPauseMenu();
 }

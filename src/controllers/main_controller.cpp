@@ -12,6 +12,8 @@
 #include "mapkit/world_map.h"
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
+#include "presentation/country_decorator.h"
+#include "presentation/sound_effects.h"
 #include "state/game_instance.h"
 
 #include <algorithm>
@@ -52,16 +54,6 @@ engine::Color parseHtmlColor(std::string_view text) {
     return engine::Color::bytes(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
                                 static_cast<std::uint8_t>(value));
 }
-
-/// A decorator that only names its country: what bases carry when the scene gives no painting decorator.
-class PlainDecorator final : public SingleEntityDecorator {
-public:
-    PlainDecorator(mapkit::WorldMap* worldMap, const mapkit::Country* entity) {
-        map = worldMap;
-        country = entity;
-    }
-    void toggleSurface(const SingleEntityDecorator&, engine::Color) override {}
-};
 
 } // namespace
 
@@ -255,12 +247,7 @@ void MainController::createCell(const mapkit::Country& country, int64_t cellId, 
     base.transform().localPosition = calculateCellPosition(country);
     base.transform().localScale = base.transform().localScale * (zoom * kBaseScalePerZoom);
 
-    auto decorate = [&](const mapkit::Country& c) -> std::shared_ptr<SingleEntityDecorator> {
-        if (makeCountryDecorator) {
-            return makeCountryDecorator(&worldMap, &c);
-        }
-        return std::make_shared<PlainDecorator>(&worldMap, &c);
-    };
+    auto decorate = [&](const mapkit::Country& c) { return std::make_shared<CountryDecorator>(&worldMap, &c); };
     Cell* cell = base.getComponent<Cell>();
     if (!cell) {
         engine::log::error("World battle: the cell template carries no Cell; " + country.name + " gets no base");
@@ -292,7 +279,7 @@ void MainController::createCell(const mapkit::Country& country, int64_t cellId, 
         cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
     }
     cell->cellSetup->entityDecorator = decorate(ownerCountry);
-    cell->onCaptured = onBaseCaptured;
+    cell->onCaptured = SoundEffects::playHitIfPresent;
     engine::Ref<engine::GameObject> handle(base);
     countryIndexToCell[worldMap.getCountryIndex(&country)] = handle;
     allCells.push_back(handle);

@@ -27,7 +27,7 @@ class GameInstance;
 
 /// The world battle, scene "MainScene": builds one base per country of the current level, turns pointer gestures
 /// into transfers, runs the bot's turns, decides the outcome and moves the campaign on. Scene setup fills `map`,
-/// `cellTemplate`, `handIcon` and `makeCountryDecorator` before the first frame; everything else happens in the
+/// `cellTemplate` and `handIcon` before the first frame; everything else happens in the
 /// creation handler. Main thread only.
 class MainController : public engine::Component, public ActionRegistry<WorldBattle> {
 public:
@@ -51,13 +51,6 @@ public:
     engine::Ref<engine::GameObject> attackerCell; // the player's base a drag started from, or none
     std::map<int32_t, engine::Ref<engine::GameObject>> countryIndexToCell; // map country index → base on it
     int32_t currentHoveredCountryIndex = -1;                               // last entered country that has a base
-
-    /// Makes the decorator of a country (scene setup gives the flag-painting CountryDecorator). Unset, bases are
-    /// tied to their countries but nothing is painted.
-    std::function<std::shared_ptr<SingleEntityDecorator>(mapkit::WorldMap*, const mapkit::Country*)>
-        makeCountryDecorator;
-    /// Called whenever a base changes hands (scene setup plays the hit sound). May be empty.
-    std::function<void()> onBaseCaptured;
 
     MainController();
 

@@ -9,6 +9,8 @@
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
 #include "mapkit/world_map.h"
+#include "presentation/province_decorator.h"
+#include "presentation/sound_effects.h"
 #include "state/game_instance.h"
 
 #include <cmath>
@@ -23,17 +25,6 @@ constexpr float kBaseScalePerZoom = 8;
 constexpr float kFlightSeconds = 1.5f;
 constexpr std::string_view kDefaultPlayerCountry = "Germany";
 constexpr std::string_view kDefaultEnemyCountry = "Italy";
-
-/// A decorator that only names its province: what bases carry when the scene gives no painting decorator.
-class PlainProvinceDecorator final : public SingleEntityDecorator {
-public:
-    PlainProvinceDecorator(mapkit::WorldMap* worldMap, const mapkit::Province* entity, const mapkit::Country* owner) {
-        map = worldMap;
-        province = entity;
-        country = owner;
-    }
-    void toggleSurface(const SingleEntityDecorator&, engine::Color) override {}
-};
 
 } // namespace
 
@@ -171,10 +162,7 @@ void SingleCountryMainController::createFightField() {
 
 std::shared_ptr<SingleEntityDecorator> SingleCountryMainController::decorate(const mapkit::Province& province,
                                                                              const mapkit::Country* country) {
-    if (makeProvinceDecorator) {
-        return makeProvinceDecorator(map.get(), &province, country);
-    }
-    return std::make_shared<PlainProvinceDecorator>(map.get(), &province, country);
+    return std::make_shared<ProvinceDecorator>(map.get(), &province, country);
 }
 
 void SingleCountryMainController::createCell(const mapkit::Province& province, int64_t cellId) {
@@ -216,7 +204,7 @@ void SingleCountryMainController::createCell(const mapkit::Province& province, i
         cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
         cell->cellSetup->entityDecorator = decorate(province, own);
     }
-    cell->onCaptured = onBaseCaptured;
+    cell->onCaptured = SoundEffects::playHitIfPresent;
     engine::Ref<engine::GameObject> handle(base);
     provinceToCellMap[province.id] = handle;
     allCells.push_back(handle);

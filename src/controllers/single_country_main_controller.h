@@ -53,14 +53,6 @@ public:
     std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
     engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
 
-    /// Makes the decorator of a province painted with `country`'s flag (scene setup gives the flag-painting
-    /// ProvinceDecorator). Unset, bases are tied to their provinces but nothing is painted.
-    std::function<std::shared_ptr<SingleEntityDecorator>(mapkit::WorldMap*, const mapkit::Province*,
-                                                         const mapkit::Country*)>
-        makeProvinceDecorator;
-    /// Called whenever a base changes hands (scene setup plays the hit sound). May be empty.
-    std::function<void()> onBaseCaptured;
-
     /// Creation: without campaign data Germany is fought with Italy as the enemy; picks the country (the one a
     /// win moved on to, else the player's), loads it and hooks the map's province and pointer events.
     void awake() override;

@@ -36,4 +36,10 @@ void SoundEffects::stopAudio() {
     }
 }
 
+void SoundEffects::playHitIfPresent() {
+    if (SoundEffects* sound = Instance()) {
+        sound->playHit();
+    }
+}
+
 } // namespace game

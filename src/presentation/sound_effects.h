@@ -31,6 +31,8 @@ public:
 
     /// Adds one pending play; the next frame with a silent source starts it.
     void playHit();
+    /// One hit on the live instance, if there is one: what a base calls when it changes hands.
+    static void playHitIfPresent();
     /// Stops the source; pending plays resume on the next frame.
     void stopAudio();
 

@@ -1,5 +1,5 @@
+#include "fixtures/map_fixture.h"
 #include "mapkit/hit_grid.h"
-#include "mapkit/map_fixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

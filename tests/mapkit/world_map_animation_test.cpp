@@ -1,6 +1,6 @@
 #include "engine/engine.h"
 #include "engine/time.h"
-#include "mapkit/map_fixture.h"
+#include "fixtures/map_fixture.h"
 #include "mapkit/world_map.h"
 
 #include <gtest/gtest.h>

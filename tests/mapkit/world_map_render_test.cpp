@@ -1,7 +1,7 @@
 #include "engine/renderer.h"
 #include "engine/scene_access.h"
 #include "engine/texture.h"
-#include "mapkit/map_fixture.h"
+#include "fixtures/map_fixture.h"
 #include "mapkit/world_map.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/colliders.h"
 #include "engine/input.h"
 #include "engine/scene_access.h"
-#include "mapkit/map_fixture.h"
+#include "fixtures/map_fixture.h"
 #include "mapkit/world_map.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "battle_fixture.h"
 #include "controllers/main_controller.h"
 #include "controllers/single_country_main_controller.h"
+#include "fixtures/battle_fixture.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "ads/interstitial_ads.h"
 #include "ads/rewarded_video_ads.h"
-#include "game/campaign_fixture.h"
+#include "fixtures/campaign_fixture.h"
 
 namespace game::testing {
 namespace {

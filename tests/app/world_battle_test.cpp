@@ -8,8 +8,8 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/world_battle_fixture.h"
 #include "screens/pause_menu.h"
-#include "world_battle_fixture.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/battle_templates.h"
+#include "battle/battle_templates.h"
 
 #include "battle/bullet.h"
 #include "battle/cell.h"
@@ -9,7 +9,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text_mesh.h"
 
-namespace app {
+namespace game {
 
 namespace {
 
@@ -82,4 +82,4 @@ engine::ObjectTemplate makeCellTemplate() {
             }};
 }
 
-} // namespace app
+} // namespace game

@@ -1,8 +1,8 @@
-#include "battle_fixture.h"
 #include "engine/input.h"
 #include "engine/line_renderer.h"
 #include "engine/log.h"
 #include "engine/text_mesh.h"
+#include "fixtures/battle_fixture.h"
 
 #include <string>
 

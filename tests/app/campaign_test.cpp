@@ -1,5 +1,5 @@
+#include "fixtures/campaign_fixture.h"
 #include "fixtures/log_capture.h"
-#include "game/campaign_fixture.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <filesystem>

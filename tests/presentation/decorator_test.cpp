@@ -2,7 +2,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
-#include "mapkit/map_fixture.h"
+#include "fixtures/map_fixture.h"
 #include "mapkit/world_map.h"
 #include "presentation/country_decorator.h"
 #include "presentation/flag_texture.h"

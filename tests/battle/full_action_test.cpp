@@ -1,5 +1,4 @@
-#include "battle_fixture.h"
-#include "controllers/main_controller.h"
+#include "fixtures/battle_fixture.h"
 
 #include <string>
 #include <utility>
@@ -32,7 +31,7 @@ TEST_F(FullActionTest, BatchesLeaveAtTenPerSecondAndAtLeastThreeAtATime) {
         clearRegistries();
         Cell& source = makeBase({0, 0, 0}, 1, c.units);
         Cell& target = makeBase({20, 0, 0}, 0, 0);
-        engine_.scene().create("Controller").addComponent<MainController>();
+        engine_.scene().create("Controller").addComponent<TransferStepper>();
         frames(1);
         source.amount = c.units; // production must not add to it before the launch
         source.hitOtherCell(target.gameObject());
@@ -114,7 +113,7 @@ TEST_F(FullActionTest, ConquestOfTheSourceEndsTheLaunchButFlyingUnitsStillLandFo
     auto botSetup = std::make_shared<CellSetup>(50, 0, 50);
     Cell& source = makeBase({0, 0, 0}, 1, 10, 1, playerSetup);
     Cell& target = makeBase({2, 0, 0}, 0, 0); // setup (0, 0, 0): produces nothing
-    engine_.scene().create("Controller").addComponent<MainController>();
+    engine_.scene().create("Controller").addComponent<TransferStepper>();
     frames(1);
     source.amount = 10;
     source.hitOtherCell(target.gameObject());

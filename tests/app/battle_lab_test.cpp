@@ -1,8 +1,8 @@
 #include "app/battle_lab_scene.h"
-#include "battle_fixture.h"
 #include "controllers/main_controller.h"
 #include "engine/line_renderer.h"
 #include "engine/sprite_renderer.h"
+#include "fixtures/battle_fixture.h"
 
 namespace game::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace app {
+namespace game {
 
 /// Owner colours by player number: neutral grey, player blue, bot red.
 std::vector<engine::Color> ownerColors();
@@ -20,4 +20,4 @@ engine::ObjectTemplate makeBulletTemplate();
 /// them and to the projectile template.
 engine::ObjectTemplate makeCellTemplate();
 
-} // namespace app
+} // namespace game

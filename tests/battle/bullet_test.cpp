@@ -1,5 +1,4 @@
-#include "battle_fixture.h"
-#include "controllers/main_controller.h"
+#include "fixtures/battle_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +120,7 @@ TEST_F(FlightTest, EveryUnitFliesItsOwnLaneAwayFromTheOriginAndLandsOnTimeAtItsT
     auto setup = std::make_shared<CellSetup>(0, 0, 50); // no production: the count shows only arrivals
     Cell& source = makeBase({30, 20, 0}, 1, 5, 1.5f, setup);
     Cell& target = makeBase({36, 12, 0}, 1, 0, 1.5f, setup);
-    engine_.scene().create("Controller").addComponent<MainController>();
+    engine_.scene().create("Controller").addComponent<TransferStepper>();
     frames(1);
     source.amount = 5;
     source.hitOtherCell(target.gameObject());
