@@ -1,6 +1,8 @@
 #include "platform/memory_prefs_store.h"
 #include "state/stored_keys.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -9,6 +11,8 @@
 
 namespace game {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A memory store that notes every write as the save file would see it: one entry per transaction, integers bare
 // and texts quoted.
@@ -116,6 +120,49 @@ TEST(StoredKeys, EachWriterStoresWhatItsReaderReadsBack) {
         EXPECT_EQ(store.transactions, c.transactions);
         EXPECT_EQ(readEveryKey(store), c.read);
     }
+}
+
+// Outside src/state/ a stored key is read and written only through StoredKeys, so no other file spells one as a
+// string literal. Comments may name keys, and a log text quotes them escaped (\"currentLevel\"), which never matches.
+TEST(StoredKeys, NoKeyIsSpelledOutsideTheStateFolder) {
+    const fs::path src = (fs::path(FLAGFALL_FIXTURES_DIR) / ".." / ".." / "src").lexically_normal();
+    ASSERT_TRUE(fs::is_directory(src / "state")) << src;
+    std::vector<std::string> quoted;
+    auto quote = [&](std::string_view key) { quoted.emplace_back("\"").append(key).append("\""); };
+    for (const StoredIntKey& key : kStoredIntKeys) {
+        quote(key.name);
+    }
+    for (std::string_view key : kStoredListKeys) {
+        quote(key);
+    }
+    std::vector<std::string> found;
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const fs::path& path = entry.path();
+        const std::string relative = path.lexically_relative(src).generic_string();
+        if (!entry.is_regular_file() || relative.starts_with("state/") ||
+            (path.extension() != ".cpp" && path.extension() != ".h")) {
+            continue;
+        }
+        ++files;
+        std::ifstream in(path);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            const std::size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || line.compare(start, 2, "//") == 0 || line.compare(start, 1, "*") == 0) {
+                continue;
+            }
+            const std::string code = line.substr(0, line.find(" // ")); // a trailing comment as formatted
+            for (const std::string& key : quoted) {
+                if (code.find(key) != std::string::npos) {
+                    found.push_back("src/" + relative + ":" + std::to_string(number) + ": " + key);
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 50u) << "the walk found the sources";
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
 } // namespace
