@@ -7,7 +7,7 @@
 #include "platform/analytics.h"
 #include "platform/prefs_store.h"
 #include "state/game_instance.h"
-#include "state/json_helper.h"
+#include "state/stored_keys.h"
 
 namespace game {
 
@@ -87,13 +87,13 @@ void RewardedVideoAds::unlockWithoutScreen() {
         engine::log::info("Rewarded video ended with no settings screen: difficulty " +
                           std::to_string(difficultyLevelToUnlock) + " is unlocked in the settings");
         settings.allowedDifficulties.push_back(difficultyLevelToUnlock);
-        platform::prefs().setString("allowedDifficulties", JsonHelper::SerializeObject(settings.allowedDifficulties));
+        StoredKeys::storeAllowedDifficulties(platform::prefs(), settings.allowedDifficulties);
         difficultyLevelToUnlock = 0;
     } else if (weaponToUnlock != 0) {
         engine::log::info("Rewarded video ended with no settings screen: weapon " + std::to_string(weaponToUnlock) +
                           " is unlocked in the settings");
         settings.allowedWeapons.push_back(weaponToUnlock);
-        platform::prefs().setString("allowedWeapons", JsonHelper::SerializeObject(settings.allowedWeapons));
+        StoredKeys::storeAllowedWeapons(platform::prefs(), settings.allowedWeapons);
         weaponToUnlock = 0;
     }
 }

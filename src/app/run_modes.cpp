@@ -14,6 +14,7 @@
 #include "platform/sqlite_prefs_store.h"
 #include "screens/choose_country_main_controller.h"
 #include "state/game_instance.h"
+#include "state/stored_keys.h"
 
 #include <cstdio>
 
@@ -56,7 +57,7 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     platform::setAds(
         std::make_unique<platform::AdNetwork>(platform::AdSettings::fromConfig(platform::config(), options.headless)));
     if (options.autoplay) {
-        platform::prefs().setInt("currentLevel", 0); // every autoplay run starts the campaign afresh
+        game::StoredKeys::storeCurrentLevel(platform::prefs(), 0); // every autoplay run starts the campaign afresh
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "presentation/country_decorator.h"
 #include "presentation/sound_effects.h"
 #include "state/game_instance.h"
+#include "state/stored_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -434,10 +435,9 @@ void MainController::checkWinner() {
             // The campaign starts over against the next enemy. Both values are stored as one: a crash between two
             // writes would leave level 0 against the same enemy, and the player would replay the whole pass.
             gameInstance->currentLevel = 0;
-            platform::prefs().setInts(
-                {{"currentLevel", 0}, {"currentEnemyIndex", gameInstance->currentEnemyIndex + 1}});
+            StoredKeys::storeCurrentLevelAndEnemyIndex(platform::prefs(), 0, gameInstance->currentEnemyIndex + 1);
         } else {
-            platform::prefs().setInt("currentLevel", gameInstance->currentLevel);
+            StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
         }
     }
     engine::SceneManager::loadScene("ChooseCountry");
@@ -473,7 +473,7 @@ engine::Routine MainController::TakeScreenshotAndShare() {
                            " could not be written to " + file.string());
     }
     ++gameInstance->currentLevel;
-    platform::prefs().setInt("currentLevel", gameInstance->currentLevel);
+    StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
     engine::SceneManager::loadScene("ChooseCountry");
 }
 

@@ -62,7 +62,7 @@ void ChooseCountryMainController::awake() {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(engine::Time::realtimeSinceStartup()));
             engine::log::info(std::string("Test Finished in ") + seconds + "s");
-            store.setInt("currentLevel", 0);
+            StoredKeys::storeCurrentLevel(store, 0);
             gameInstance->currentLevel = 0;
             if (onTestFinished) {
                 onTestFinished();
@@ -72,7 +72,7 @@ void ChooseCountryMainController::awake() {
         startGame(); // the battle starts after this frame; the steps below still choose its countries
     }
     // A stored value of another kind or out of its range is logged by the reader and left unused.
-    if (const auto level = StoredKeys::readInt(store, "currentLevel")) {
+    if (const auto level = StoredKeys::readCurrentLevel(store)) {
         gameInstance->currentLevel = *level;
     }
     if (gameInstance->currentLevel < 0 || gameInstance->currentLevel >= levels) {
@@ -80,7 +80,7 @@ void ChooseCountryMainController::awake() {
                           " is not a campaign level; playing level 0");
         gameInstance->currentLevel = 0;
     }
-    if (const auto enemy = StoredKeys::readInt(store, "currentEnemyIndex")) {
+    if (const auto enemy = StoredKeys::readCurrentEnemyIndex(store)) {
         currentEnemyIndex = *enemy;
     }
     if (currentEnemyIndex >= static_cast<int32_t>(allCountries.size()) || currentEnemyIndex < 0) {
@@ -102,7 +102,7 @@ void ChooseCountryMainController::awake() {
     ++gameInstance->amountOfPlayedGames;
     gameInstance->currentEnemyIndex = currentEnemyIndex;
 
-    setOwnCountry(StoredKeys::readInt(store, "countryIndex").value_or(0));
+    setOwnCountry(StoredKeys::readCountryIndex(store).value_or(0));
     chooseEnemyCountry();
     setNextEnemyCountry();
     colorMap();
@@ -114,7 +114,7 @@ void ChooseCountryMainController::awake() {
 void ChooseCountryMainController::startGame() {
     platform::analytics().customEvent("Level Start",
                                       {{"Level Start", "level " + std::to_string(gameInstance->currentLevel)}});
-    platform::prefs().setInt("countryIndex", currentCountryIndex);
+    StoredKeys::storeCountryIndex(platform::prefs(), currentCountryIndex);
     if (GAME_MODE == "province") {
         engine::SceneManager::loadScene("SingleCountry");
         gameInstance->gameMode = GameInstance::GameMode::SINGLE_COUNTRY;

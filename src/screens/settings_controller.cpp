@@ -7,7 +7,6 @@
 #include "engine/ui.h"
 #include "platform/prefs_store.h"
 #include "state/game_instance.h"
-#include "state/json_helper.h"
 #include "state/stored_keys.h"
 
 #include <algorithm>
@@ -75,14 +74,14 @@ void SettingsController::awake() {
     GameSettings& settings = gameInstance->gameSettings;
     platform::PrefsStore& store = platform::prefs();
     // Stored values that cannot be used are logged by the reader and leave the settings as they are.
-    StoredKeys::readList(store, "allowedDifficulties", settings.allowedDifficulties);
-    if (const auto level = StoredKeys::readInt(store, "enemyDifficultyLevel")) {
+    StoredKeys::readAllowedDifficulties(store, settings.allowedDifficulties);
+    if (const auto level = StoredKeys::readEnemyDifficultyLevel(store)) {
         settings.enemyDifficultyLevel = *level;
         // The battle reads only the parameters, so a restored level brings its own.
         applyDifficultyParameters(settings.enemyDifficultyLevel);
     }
-    StoredKeys::readList(store, "allowedWeapons", settings.allowedWeapons);
-    if (const auto weapon = StoredKeys::readInt(store, "selectedWeapon")) {
+    StoredKeys::readAllowedWeapons(store, settings.allowedWeapons);
+    if (const auto weapon = StoredKeys::readSelectedWeapon(store)) {
         settings.selectedWeapon = *weapon;
     }
     drawLockedDifficulties();
@@ -108,7 +107,7 @@ void SettingsController::setEnemyDifficulyLevel(int32_t level) {
         settings.enemyDifficultyLevel = level;
         applyDifficultyParameters(level);
         highlightSelectedDifficulty();
-        platform::prefs().setInt("enemyDifficultyLevel", level);
+        StoredKeys::storeEnemyDifficultyLevel(platform::prefs(), level);
     } else if (RewardedVideoAds* ads = rewardedAds.get()) {
         ads->ShowRewardedVideoDifficulty(level);
     }
@@ -117,7 +116,7 @@ void SettingsController::setEnemyDifficulyLevel(int32_t level) {
 void SettingsController::unlockDifficulty(int32_t difficultyLevelToUnlock) {
     GameSettings& settings = gameInstance->gameSettings;
     settings.allowedDifficulties.push_back(difficultyLevelToUnlock);
-    platform::prefs().setString("allowedDifficulties", JsonHelper::SerializeObject(settings.allowedDifficulties));
+    StoredKeys::storeAllowedDifficulties(platform::prefs(), settings.allowedDifficulties);
     setEnemyDifficulyLevel(difficultyLevelToUnlock);
     drawDifficulties();
 }
@@ -127,7 +126,7 @@ void SettingsController::selectWeapon(int32_t weapon) {
     if (contains(settings.allowedWeapons, weapon)) {
         settings.selectedWeapon = weapon;
         highlightSelectedWeapon();
-        platform::prefs().setInt("selectedWeapon", weapon);
+        StoredKeys::storeSelectedWeapon(platform::prefs(), weapon);
     } else if (RewardedVideoAds* ads = rewardedAds.get()) {
         ads->ShowRewardedVideoWeapon(weapon);
     }
@@ -136,7 +135,7 @@ void SettingsController::selectWeapon(int32_t weapon) {
 void SettingsController::unlockWeapon(int32_t weaponToUnlock) {
     GameSettings& settings = gameInstance->gameSettings;
     settings.allowedWeapons.push_back(weaponToUnlock);
-    platform::prefs().setString("allowedWeapons", JsonHelper::SerializeObject(settings.allowedWeapons));
+    StoredKeys::storeAllowedWeapons(platform::prefs(), settings.allowedWeapons);
     selectWeapon(weaponToUnlock);
     drawWeapons();
 }

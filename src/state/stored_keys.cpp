@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/text_quote.h"
 #include "state/game_settings.h"
+#include "state/json_helper.h"
 
 #include <algorithm>
 #include <string>
@@ -49,6 +50,62 @@ bool StoredKeys::readList(const platform::PrefsStore& store, std::string_view ke
         return false;
     }
     return GameSettings::readAllowedList(list, store.getString(key), key);
+}
+
+std::optional<int32_t> StoredKeys::readCurrentLevel(const platform::PrefsStore& store) {
+    return readInt(store, kCurrentLevelKey);
+}
+
+bool StoredKeys::storeCurrentLevel(platform::PrefsStore& store, int32_t level) {
+    return store.setInt(kCurrentLevelKey, level);
+}
+
+std::optional<int32_t> StoredKeys::readCurrentEnemyIndex(const platform::PrefsStore& store) {
+    return readInt(store, kCurrentEnemyIndexKey);
+}
+
+bool StoredKeys::storeCurrentLevelAndEnemyIndex(platform::PrefsStore& store, int32_t level, int32_t enemyIndex) {
+    return store.setInts({{kCurrentLevelKey, level}, {kCurrentEnemyIndexKey, enemyIndex}});
+}
+
+std::optional<int32_t> StoredKeys::readCountryIndex(const platform::PrefsStore& store) {
+    return readInt(store, kCountryIndexKey);
+}
+
+bool StoredKeys::storeCountryIndex(platform::PrefsStore& store, int32_t countryIndex) {
+    return store.setInt(kCountryIndexKey, countryIndex);
+}
+
+std::optional<int32_t> StoredKeys::readEnemyDifficultyLevel(const platform::PrefsStore& store) {
+    return readInt(store, kEnemyDifficultyLevelKey);
+}
+
+bool StoredKeys::storeEnemyDifficultyLevel(platform::PrefsStore& store, int32_t level) {
+    return store.setInt(kEnemyDifficultyLevelKey, level);
+}
+
+std::optional<int32_t> StoredKeys::readSelectedWeapon(const platform::PrefsStore& store) {
+    return readInt(store, kSelectedWeaponKey);
+}
+
+bool StoredKeys::storeSelectedWeapon(platform::PrefsStore& store, int32_t weapon) {
+    return store.setInt(kSelectedWeaponKey, weapon);
+}
+
+bool StoredKeys::readAllowedDifficulties(const platform::PrefsStore& store, std::vector<int32_t>& list) {
+    return readList(store, kAllowedDifficultiesKey, list);
+}
+
+bool StoredKeys::storeAllowedDifficulties(platform::PrefsStore& store, const std::vector<int32_t>& list) {
+    return store.setString(kAllowedDifficultiesKey, JsonHelper::SerializeObject(list));
+}
+
+bool StoredKeys::readAllowedWeapons(const platform::PrefsStore& store, std::vector<int32_t>& list) {
+    return readList(store, kAllowedWeaponsKey, list);
+}
+
+bool StoredKeys::storeAllowedWeapons(platform::PrefsStore& store, const std::vector<int32_t>& list) {
+    return store.setString(kAllowedWeaponsKey, JsonHelper::SerializeObject(list));
 }
 
 } // namespace game

@@ -10,6 +10,16 @@
 
 namespace game {
 
+/// The names the preferences are stored under. Only this folder spells them; everyone else reads and writes through
+/// StoredKeys.
+inline constexpr std::string_view kCurrentLevelKey = "currentLevel";
+inline constexpr std::string_view kCurrentEnemyIndexKey = "currentEnemyIndex";
+inline constexpr std::string_view kCountryIndexKey = "countryIndex";
+inline constexpr std::string_view kEnemyDifficultyLevelKey = "enemyDifficultyLevel";
+inline constexpr std::string_view kSelectedWeaponKey = "selectedWeapon";
+inline constexpr std::string_view kAllowedDifficultiesKey = "allowedDifficulties";
+inline constexpr std::string_view kAllowedWeaponsKey = "allowedWeapons";
+
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
     std::string_view name;
@@ -21,17 +31,18 @@ struct StoredIntKey {
 /// level); "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it); the difficulty and weapon
 /// name buttons the scene decides on, so only negatives are out of range.
 inline constexpr StoredIntKey kStoredIntKeys[] = {
-    {"currentLevel", 0, 20},          {"currentEnemyIndex", 0, INT32_MAX},
-    {"countryIndex", 0, 10},          {"enemyDifficultyLevel", 0, INT32_MAX},
-    {"selectedWeapon", 0, INT32_MAX},
+    {kCurrentLevelKey, 0, 20},          {kCurrentEnemyIndexKey, 0, INT32_MAX},
+    {kCountryIndexKey, 0, 10},          {kEnemyDifficultyLevelKey, 0, INT32_MAX},
+    {kSelectedWeaponKey, 0, INT32_MAX},
 };
 
 /// The two list preferences, JSON arrays of integers.
-inline constexpr std::string_view kStoredListKeys[] = {"allowedDifficulties", "allowedWeapons"};
+inline constexpr std::string_view kStoredListKeys[] = {kAllowedDifficultiesKey, kAllowedWeaponsKey};
 
-/// Reads stored preferences for the screens that restore them. A stored value that cannot be used (another kind,
-/// outside its range, not a JSON array of small non-negative integers) reads as absent, with one log line naming
-/// the key; the stored value itself is left as it is.
+/// Reads and writes stored preferences. A stored value that cannot be used (another kind, outside its range, not a
+/// JSON array of small non-negative integers) reads as absent, with one log line naming the key; the stored value
+/// itself is left as it is. Every writer returns false (with a log line from the store) when the value could not
+/// be saved.
 class StoredKeys {
 public:
     StoredKeys() = delete;
@@ -43,6 +54,35 @@ public:
     /// Replaces `list` with the stored set under `key` (see GameSettings::readAllowedList), or leaves it when the
     /// key is absent or unusable. Returns whether `list` was replaced.
     static bool readList(const platform::PrefsStore& store, std::string_view key, std::vector<int32_t>& list);
+
+    /// The campaign level to play next.
+    static std::optional<int32_t> readCurrentLevel(const platform::PrefsStore& store);
+    static bool storeCurrentLevel(platform::PrefsStore& store, int32_t level);
+
+    /// The enemy the campaign is played against, an index that may run past the enemy list.
+    static std::optional<int32_t> readCurrentEnemyIndex(const platform::PrefsStore& store);
+    /// Stores the level and the enemy in one transaction: a new pass against the next enemy must not be half stored.
+    static bool storeCurrentLevelAndEnemyIndex(platform::PrefsStore& store, int32_t level, int32_t enemyIndex);
+
+    /// The player's own country on the campaign screen.
+    static std::optional<int32_t> readCountryIndex(const platform::PrefsStore& store);
+    static bool storeCountryIndex(platform::PrefsStore& store, int32_t countryIndex);
+
+    /// The chosen enemy difficulty.
+    static std::optional<int32_t> readEnemyDifficultyLevel(const platform::PrefsStore& store);
+    static bool storeEnemyDifficultyLevel(platform::PrefsStore& store, int32_t level);
+
+    /// The chosen weapon.
+    static std::optional<int32_t> readSelectedWeapon(const platform::PrefsStore& store);
+    static bool storeSelectedWeapon(platform::PrefsStore& store, int32_t weapon);
+
+    /// The unlocked difficulties, stored as a compact JSON array; reading works as readList.
+    static bool readAllowedDifficulties(const platform::PrefsStore& store, std::vector<int32_t>& list);
+    static bool storeAllowedDifficulties(platform::PrefsStore& store, const std::vector<int32_t>& list);
+
+    /// The unlocked weapons, stored as a compact JSON array; reading works as readList.
+    static bool readAllowedWeapons(const platform::PrefsStore& store, std::vector<int32_t>& list);
+    static bool storeAllowedWeapons(platform::PrefsStore& store, const std::vector<int32_t>& list);
 };
 
 } // namespace game
