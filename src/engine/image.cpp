@@ -110,11 +110,12 @@ std::optional<Image> loadImage(const std::string& path, std::string& error) {
     Image image;
     image.width = rgba->w;
     image.height = rgba->h;
-    image.pixels.resize(static_cast<std::size_t>(rgba->w) * rgba->h);
+    image.pixels.resize(pixelCount(rgba->w, rgba->h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * rgba->w,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+        std::memcpy(image.pixels.data() + pixelIndex(0, y, rgba->w),
+                    static_cast<const std::uint8_t*>(rgba->pixels) +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
                     static_cast<std::size_t>(rgba->w) * 4);
     }
     SDL_UnlockSurface(rgba);
@@ -123,8 +124,7 @@ std::optional<Image> loadImage(const std::string& path, std::string& error) {
 }
 
 bool savePng(const Image& image, const std::string& path, std::string& error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+    if (image.width <= 0 || image.height <= 0 || image.pixels.size() != pixelCount(image.width, image.height)) {
         error = "empty or inconsistent image";
         return false;
     }

@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/quad_raster.h"
 #include "engine/text_renderer.h"
 #include "engine/texture.h"
@@ -452,7 +453,7 @@ bool Renderer::readPixels(Image& image, std::string& error) {
     }
     image.width = width_;
     image.height = height_;
-    image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);
+    image.pixels.assign(pixelCount(width_, height_), 0);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), width_ * 4) != 0) {
         error = std::string("cannot read the picture: ") + SDL_GetError();
         return false;

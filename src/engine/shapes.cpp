@@ -1,3 +1,4 @@
+#include "engine/pixel_index.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 
@@ -11,17 +12,18 @@ namespace {
 
 /// A white picture whose alpha is `coverage(x, y)` over the unit square (-1..1), sampled 4× per pixel.
 Sprite make(int size, const std::function<float(float, float)>& coverage) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    std::vector<std::uint32_t> pixels(pixelCount(size, size));
+    const float side = static_cast<float>(size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float sum = 0;
             for (int s = 0; s < 4; ++s) {
-                float fx = (static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(s % 2)) / size * 2 - 1;
-                float fy = 1 - (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)) / size * 2;
+                float fx = (static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(s % 2)) / side * 2 - 1;
+                float fy = 1 - (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)) / side * 2;
                 sum += std::clamp(coverage(fx, fy), 0.0f, 1.0f);
             }
             int a = static_cast<int>(std::lround(sum / 4 * 255));
-            pixels[static_cast<std::size_t>(y) * size + x] = 0xffffff00u | static_cast<std::uint32_t>(a);
+            pixels[pixelIndex(x, y, size)] = 0xffffff00u | static_cast<std::uint32_t>(a);
         }
     }
     return Sprite{Texture::fromPixels(size, size, std::move(pixels))};

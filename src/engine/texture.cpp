@@ -1,6 +1,7 @@
 #include "engine/texture.h"
 
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/renderer.h"
 
 #include <SDL.h>
@@ -46,14 +47,14 @@ std::shared_ptr<Texture> Texture::solid(int width, int height, Color color) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         return fromPixels(width, height, {});
     }
-    return fromPixels(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, pack(color)));
+    return fromPixels(width, height, std::vector<std::uint32_t>(pixelCount(width, height), pack(color)));
 }
 
 std::uint32_t Texture::pixel(int x, int y) const {
     if (target_ || pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
-    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    return pixels_[pixelIndex(x, y, width_)];
 }
 
 bool Texture::setPixels(std::vector<std::uint32_t> rgba) {

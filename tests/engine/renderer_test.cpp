@@ -1,5 +1,6 @@
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/texture.h"
@@ -84,7 +85,7 @@ TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
     std::vector<std::uint32_t> pixels(16 * 16);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            pixels[y * 16 + x] = x < 8 ? 0x00ff00ffu : 0xffffffffu;
+            pixels[pixelIndex(x, y, 16)] = x < 8 ? 0x00ff00ffu : 0xffffffffu;
         }
     }
     auto texture = Texture::fromPixels(16, 16, pixels);
@@ -148,7 +149,7 @@ TEST_F(HeadlessRenderer, SameTextureDrawsBatchIntoOneCall) {
     renderer->setDirectSmallQuads(false); // the batching of SDL's own path
     renderer->beginFrame(kClear);
     for (int i = 0; i < 1000; ++i) {
-        renderer->drawQuad({static_cast<float>(i % 64), 10}, {2, 2}, 0.1f * i, a.get());
+        renderer->drawQuad({static_cast<float>(i % 64), 10}, {2, 2}, 0.1f * static_cast<float>(i), a.get());
     }
     renderer->drawQuad({5, 5}, {2, 2}, 0, b.get());
     renderer->drawQuad({5, 5}, {2, 2}, 0, a.get());
@@ -330,7 +331,9 @@ TEST_F(HeadlessRenderer, TextDrawsInsideItsMeasuredBox) {
                 if (image.at(x, y) == kClearPixel) {
                     continue;
                 }
-                const bool within = x >= left - 1 && x <= left + box.x + 1 && y >= top - 1 && y <= top + box.y + 1;
+                const float px = static_cast<float>(x);
+                const float py = static_cast<float>(y);
+                const bool within = px >= left - 1 && px <= left + box.x + 1 && py >= top - 1 && py <= top + box.y + 1;
                 ++(within ? inside : outside);
             }
         }
