@@ -11,6 +11,7 @@
 #include "platform/analytics.h"
 #include "platform/config.h"
 #include "platform/prefs_store.h"
+#include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
 #include "screens/choose_country_main_controller.h"
 #include "state/game_instance.h"
@@ -31,7 +32,7 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     engine::setDataFolder(dataDir);
     platform::setConfig(platform::Config::load(dataDir / platform::Config::kFileName));
     engine::Time::realtimeSinceStartup(); // starts the wall clock that the test run's closing line reports
-    const std::filesystem::path database = dataDir / platform::SqlitePrefsStore::kFileName;
+    const std::filesystem::path database = dataDir / platform::SaveDatabase::kFileName;
     if (options.events) {
         for (const platform::AnalyticsEvent& event : platform::SqliteAnalytics::read(database)) {
             std::printf("%s\n", platform::formatEvent(event).c_str());

@@ -1,5 +1,6 @@
 #include "fixtures/log_capture.h"
 #include "platform/analytics.h"
+#include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <filesystem>
@@ -23,7 +24,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    fs::path database() const { return dir_ / SqlitePrefsStore::kFileName; }
+    fs::path database() const { return dir_ / SaveDatabase::kFileName; }
     fs::path dir_;
 };
 
