@@ -210,4 +210,20 @@ std::shared_ptr<SaveDatabase> SaveDatabase::open(const std::filesystem::path& da
     return db ? std::shared_ptr<SaveDatabase>(new SaveDatabase(db, std::move(file))) : nullptr;
 }
 
+std::shared_ptr<SaveDatabase> SaveDatabase::openToRead(const std::filesystem::path& file, std::string& error) {
+    error.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    return std::shared_ptr<SaveDatabase>(new SaveDatabase(db, file));
+}
+
 } // namespace platform

@@ -9,8 +9,8 @@ struct sqlite3;
 
 namespace platform {
 
-/// The device's save: one SQLite database DATA_DIR/save.db and the connection to it that the preference store
-/// writes with. It is in WAL mode where SQLite has WAL (a rollback journal in the browser, said once in
+/// The device's save: one SQLite database DATA_DIR/save.db and the one connection to it that the preference store
+/// and the analytics share. It is in WAL mode where SQLite has WAL (a rollback journal in the browser, said once in
 /// the log), with synchronous=FULL, so a committed write survives a power cut. The connection closes with the last
 /// service that holds the database. Main thread only.
 class SaveDatabase {
@@ -33,6 +33,11 @@ public:
     /// passing fault other than a lock left the file as it is; false when the file was set aside or is in use.
     static std::shared_ptr<SaveDatabase> open(const std::filesystem::path& dataDir, const Reader& read = {},
                                               bool* readStands = nullptr);
+
+    /// Opens the existing `file` for reading only, without checking or changing it, for a report on a save that
+    /// this run may not hold. nullptr with `error` empty when there is no such file, with the reason in `error`
+    /// when it cannot be opened.
+    static std::shared_ptr<SaveDatabase> openToRead(const std::filesystem::path& file, std::string& error);
 
     ~SaveDatabase();
     SaveDatabase(const SaveDatabase&) = delete;

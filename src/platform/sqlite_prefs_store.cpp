@@ -93,10 +93,17 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::
     return nullptr;
 }
 
-std::unique_ptr<PrefsStore> SqlitePrefsStore::openOrInMemory(const std::filesystem::path& dataDir) {
+std::unique_ptr<PrefsStore> SqlitePrefsStore::openOrInMemory(const std::filesystem::path& dataDir,
+                                                             std::shared_ptr<SaveDatabase>* database) {
     MemoryPrefsStore readable;
     if (auto store = open(dataDir, &readable)) {
+        if (database) {
+            *database = store->database();
+        }
         return store;
+    }
+    if (database) {
+        database->reset();
     }
     engine::notice::show("Progress cannot be saved in this run (the reason is in the log)");
     return std::make_unique<MemoryPrefsStore>(std::move(readable));

@@ -27,7 +27,10 @@ public:
 
     /// As open, but never fails: falls back to an in-memory store for this run, holding what could be read, and
     /// tells the player once (log and screen), so the game runs and the next start finds the file as it was.
-    static std::unique_ptr<PrefsStore> openOrInMemory(const std::filesystem::path& dataDir);
+    /// `database`, when given, receives the save database the store keeps its values in, or nullptr when this
+    /// run keeps them in memory.
+    static std::unique_ptr<PrefsStore> openOrInMemory(const std::filesystem::path& dataDir,
+                                                      std::shared_ptr<SaveDatabase>* database = nullptr);
 
     ~SqlitePrefsStore() override;
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
@@ -41,7 +44,7 @@ public:
     bool setString(std::string_view key, std::string_view value) override;
     bool setInts(std::initializer_list<std::pair<std::string_view, int32_t>> values) override;
 
-    /// The save database this store writes to.
+    /// The save database this store writes to; the analytics may share its connection.
     const std::shared_ptr<SaveDatabase>& database() const { return database_; }
 
 private:
