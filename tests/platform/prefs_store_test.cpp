@@ -327,6 +327,28 @@ TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
     }
 }
 
+TEST(SqlitePrefsStore, AnEmptyFileIsSQLitesEmptyDatabaseAndOpensSilently) {
+    // A save.db of 0 bytes is what SQLite itself leaves when a first start dies before its first write.
+    TempDir dir;
+    writeBytes(dir.path() / "save.db", "");
+    LogCapture log;
+    engine::notice::clear();
+    auto store = SqlitePrefsStore::openOrInMemory(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(dynamic_cast<SqlitePrefsStore*>(store.get())) << "the file is used, not replaced by memory";
+    EXPECT_FALSE(store->hasKey("currentLevel"));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_TRUE(engine::notice::lines().empty());
+    EXPECT_TRUE(corruptCopies(dir.path()).empty()) << "nothing is set aside";
+    EXPECT_TRUE(store->setInt("currentLevel", 4));
+
+    store.reset();
+    auto reopened = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getInt("currentLevel"), 4);
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(SqlitePrefsStore, StaleWalOfMovedFileIsMovedWithIt) {
     TempDir dir;
     writeBytes(dir.path() / "save.db", "garbage garbage garbage garbage");
