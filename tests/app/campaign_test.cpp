@@ -77,7 +77,7 @@ TEST_F(Campaign, InterstitialsAreAskedForOnTheSecondAndFourthVisitOnly) {
     EXPECT_EQ(engine_.scene().findAllWithTag("Ads").size(), 1u) << "the Ads object is kept, its copies leave";
 }
 
-TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelBlinks) {
+TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelOnlyBlinks) {
     platform::prefs().setInt("currentLevel", 3);
     ChooseCountryMainController& screen = enter();
     mapkit::WorldMap& map = *screen.map;
@@ -89,7 +89,10 @@ TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelBlinks) {
         }
     }
     for (std::string_view name : GameInstance::validCountriesForLevel[3]) {
-        EXPECT_TRUE(map.isBlinking(map.getCountryIndex(name))) << name;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(map.isBlinking(map.getCountryIndex(name)));
+        EXPECT_EQ(surface(name)->texture, nullptr) << "the level being played is not conquered yet";
+        EXPECT_EQ(surface(name)->color, engine::Color::bytes(0xCC, 0xCC, 0xCC));
     }
     const std::string_view later = GameInstance::validCountriesForLevel[10][0];
     EXPECT_EQ(surface(later)->texture, nullptr);
