@@ -76,5 +76,50 @@ TEST_F(AdNetworkTest, ALoadReportsOnceAfterItsDelayAndOnlyAGoodPlacementBecomesS
     }
 }
 
+TEST_F(AdNetworkTest, TheOverlayCountsDownWholeSecondsLeftThenOffersSkipAndClose) {
+    AdNetwork network; // 5 s adverts, Skip after 2 s
+    network.initialize("game", false, nullptr);
+    network.load("Interstitial_Android", nullptr);
+    seconds(2);
+    ASSERT_TRUE(network.isLoaded("Interstitial_Android"));
+    network.show("Interstitial_Android");
+    ASSERT_NE(network.overlay(), nullptr);
+    auto countdown = [this] { return engine_.scene().find("AdCountdown")->getComponent<engine::Text>()->text; };
+    auto shown = [this](const char* name) { return engine_.scene().find(name)->activeSelf(); };
+    EXPECT_EQ(countdown(), "5") << "the first picture already counts";
+
+    struct Step {
+        int frame; // displayed frames since the show
+        const char* countdown;
+        bool skip;
+        bool close;
+    };
+    const Step steps[] = {
+        {30, "5", false, false},  // 4.5 s left
+        {90, "4", false, false},  // 3.5 s left
+        {110, "4", false, false}, // 1.8 s in: no Skip yet
+        {130, "3", true, false},  // 2.2 s in: Skip
+        {210, "2", true, false},  // 1.5 s left
+        {270, "1", true, false},  // 0.5 s left
+        {294, "1", true, false},  // 0.1 s left
+        {306, "Thanks for watching", false, true},
+    };
+    int frame = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.frame);
+        for (; frame < s.frame; ++frame) {
+            frames(1);
+            if (!shown("AdClose")) {
+                ASSERT_NE(countdown(), "0") << "frame " << frame + 1 << ": time is left";
+            }
+        }
+        EXPECT_EQ(countdown(), s.countdown);
+        EXPECT_EQ(shown("AdSkip"), s.skip);
+        EXPECT_EQ(shown("AdClose"), s.close);
+    }
+    network.pressClose();
+    EXPECT_FALSE(network.showing());
+}
+
 } // namespace
 } // namespace platform
