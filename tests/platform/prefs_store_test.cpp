@@ -185,30 +185,59 @@ TEST(SqlitePrefsStore, KilledProcessKeepsEverySetValue) {
     EXPECT_TRUE(corruptCopies(dir.path()).empty());
 }
 
-TEST(SqlitePrefsStore, ValuesSetTogetherAreCommittedTogetherOrNotAtAll) {
-    TempDir dir;
-    const fs::path file = dir.path() / "save.db";
-    auto store = SqlitePrefsStore::open(dir.path());
-    ASSERT_TRUE(store);
-    store->setInt("currentLevel", 19);
-    ASSERT_TRUE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 1}}));
-    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "0");
-    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+void exec(sqlite3* db, const char* sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
 
-    // Another process holds the write lock: the pair is refused whole, said once, and kept for this run only.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    {
-        LogCapture log;
-        EXPECT_FALSE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 2}}));
-        EXPECT_EQ(log.lines.size(), 1u);
+TEST(SqlitePrefsStore, ValuesSetTogetherAreCommittedTogetherOrNotAtAll) {
+    // Each way a pair can fail, made by another connection on the same file and undone by it.
+    struct Case {
+        const char* what;
+        const char* refuse;
+        const char* allow;
+    };
+    const Case cases[] = {
+        {"another process holds the write lock before the first value", "BEGIN IMMEDIATE", "ROLLBACK"},
+        // The first value is written inside the transaction; only the second is refused, as a full disk or a
+        // damaged page would refuse it.
+        {"the second value cannot be written",
+         "CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs WHEN NEW.key = 'currentEnemyIndex' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+         "CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs WHEN NEW.key = 'currentEnemyIndex' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         "DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir.path() / "save.db";
+        auto store = SqlitePrefsStore::open(dir.path());
+        ASSERT_TRUE(store);
+        store->setInt("currentLevel", 7);
+        ASSERT_TRUE(store->setInts({{"currentLevel", 19}, {"currentEnemyIndex", 1}}));
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "19");
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        exec(other, c.refuse);
+        {
+            LogCapture log;
+            EXPECT_FALSE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 2}}));
+            EXPECT_EQ(log.lines.size(), 1u) << "the refusal is said once";
+        }
+        exec(other, c.allow);
+        sqlite3_close(other);
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "19")
+            << "the first value is not stored without the second";
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+        EXPECT_EQ(store->getInt("currentLevel"), 0) << "this run goes on with the values it was given";
+        EXPECT_EQ(store->getInt("currentEnemyIndex"), 2);
+
+        EXPECT_TRUE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 3}})) << "the store works on";
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "0");
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "3");
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_EQ(store->getInt("currentEnemyIndex"), 2) << "this run goes on with the values it was given";
-    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
-    EXPECT_TRUE(store->setInt("volume", 3)) << "the store works on once the lock is gone";
 }
 
 TEST(SqlitePrefsStore, CreatesMissingDataFolder) {
@@ -296,6 +325,28 @@ TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
         EXPECT_EQ(reopened->getInt("currentLevel"), 3);
         EXPECT_EQ(corruptCopies(dir.path()).size(), 1u) << "the fresh database is sound";
     }
+}
+
+TEST(SqlitePrefsStore, AnEmptyFileIsSQLitesEmptyDatabaseAndOpensSilently) {
+    // A save.db of 0 bytes is what SQLite itself leaves when a first start dies before its first write.
+    TempDir dir;
+    writeBytes(dir.path() / "save.db", "");
+    LogCapture log;
+    engine::notice::clear();
+    auto store = SqlitePrefsStore::openOrInMemory(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(dynamic_cast<SqlitePrefsStore*>(store.get())) << "the file is used, not replaced by memory";
+    EXPECT_FALSE(store->hasKey("currentLevel"));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_TRUE(engine::notice::lines().empty());
+    EXPECT_TRUE(corruptCopies(dir.path()).empty()) << "nothing is set aside";
+    EXPECT_TRUE(store->setInt("currentLevel", 4));
+
+    store.reset();
+    auto reopened = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getInt("currentLevel"), 4);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(SqlitePrefsStore, StaleWalOfMovedFileIsMovedWithIt) {
