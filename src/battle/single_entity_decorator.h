@@ -26,6 +26,12 @@ public:
 
     /// Paints the entity of `physicalLocationDecorator` with this decorator's owner flag, tinted by `color`.
     virtual void toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) = 0;
+    /// As a location: the next paint of this entity wipes in from `worldFrom` over `seconds` of game time. Drawing
+    /// only; an entity without a map does nothing.
+    virtual void wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const {
+        (void)worldFrom;
+        (void)seconds;
+    }
 
 protected:
     SingleEntityDecorator() {}

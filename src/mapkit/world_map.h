@@ -158,6 +158,15 @@ public:
     /// The colour a blinking country shows now, if it blinks.
     std::optional<engine::Color> blinkColor(int countryIndex) const;
 
+    /// The next paint of a country's (or province's) surface wipes in from `from` (local plane) as a growing disc over
+    /// `seconds` of game time, over the look it has now; the wipe pauses with the game clock. False for an unknown
+    /// entity or a duration that is not positive.
+    bool revealCountrySurface(int countryIndex, PlanePoint from, float seconds);
+    bool revealProvinceSurface(int provinceIndex, PlanePoint from, float seconds);
+    /// How far the running wipe of a country or province has come, 0..1; nullopt when none runs.
+    std::optional<float> countryRevealProgress(int countryIndex) const;
+    std::optional<float> provinceRevealProgress(int provinceIndex) const;
+
     /// Colour of countries and provinces nobody painted.
     engine::Color defaultColor = engine::Color::bytes(214, 205, 180);
     /// Thin outline drawn around every visible country.
@@ -251,7 +260,23 @@ private:
         float scale = 0;
     };
 
+    struct Reveal {
+        bool province = false;
+        int index = -1;
+        SurfaceState before; // drawn in the cache until the wipe ends
+        PlanePoint from;
+        double start = 0;
+        float duration = 0;
+        float reach = 0; // world units from `from` to the farthest corner of the entity
+    };
+
     void buildIndex();
+    bool startReveal(bool province, int index, PlanePoint from, float seconds);
+    std::optional<float> revealProgress(bool province, int index) const;
+    /// The look the cache shows for an entity: its state before a running wipe, else its own.
+    const SurfaceState& cachedSurface(bool province, std::size_t index) const;
+    void stepReveals();
+    void drawReveals(engine::Renderer& renderer, const engine::Camera& camera);
     void updateHover();
     void stepAnimations();
     float labelHeight(int countryIndex) const;
@@ -289,6 +314,7 @@ private:
     std::vector<char> hidden_;
     std::vector<char> provinceHidden_;
     std::unordered_map<int, Blink> blinks_;
+    std::vector<Reveal> reveals_;
 
     MapView view_;
     MapView::Frame frame_;

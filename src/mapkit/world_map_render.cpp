@@ -114,6 +114,7 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
     if (!cache_) {
         // No render target on this renderer: draw the surfaces straight to the screen every frame.
         renderCache(renderer, camera);
+        drawReveals(renderer, camera);
         drawBlinks(renderer, camera);
         return;
     }
@@ -152,6 +153,7 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
     const engine::Vertex quad[6] = {{{0, 0}, {0, 0}, white}, {{w, 0}, {1, 0}, white}, {{w, h}, {1, 1}, white},
                                     {{0, 0}, {0, 0}, white}, {{w, h}, {1, 1}, white}, {{0, h}, {0, 1}, white}};
     renderer.drawTriangles(quad, cache_.get());
+    drawReveals(renderer, camera);
     drawBlinks(renderer, camera);
 }
 
@@ -234,12 +236,13 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
 
     for (std::size_t c = 0; c < countries.size(); ++c) {
         if (!hidden_[c]) {
-            drawSurface(countries[c].regions, countrySurfaces_[c]);
+            drawSurface(countries[c].regions, cachedSurface(false, c));
         }
     }
     for (std::size_t p = 0; p < provinces.size(); ++p) {
-        if (!provinceHidden_[p] && provinceSurfaces_[p].painted) {
-            drawSurface(provinces[p].regions, provinceSurfaces_[p]);
+        const SurfaceState& surface = cachedSurface(true, p);
+        if (!provinceHidden_[p] && surface.painted) {
+            drawSurface(provinces[p].regions, surface);
         }
     }
 

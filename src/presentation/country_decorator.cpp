@@ -20,4 +20,11 @@ void CountryDecorator::toggleSurface(const SingleEntityDecorator& physicalLocati
     worldMap->setCountrySurface(index, true, color, loadFlagTexture(country), true);
 }
 
+void CountryDecorator::wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const {
+    mapkit::WorldMap* worldMap = map.get();
+    if (worldMap && country) {
+        worldMap->revealCountrySurface(worldMap->getCountryIndex(country), worldMap->worldToPlane(worldFrom), seconds);
+    }
+}
+
 } // namespace game

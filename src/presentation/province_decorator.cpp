@@ -22,4 +22,12 @@ void ProvinceDecorator::toggleSurface(const SingleEntityDecorator& physicalLocat
     worldMap->setProvinceSurface(index, true, color, loadFlagTexture(country), false);
 }
 
+void ProvinceDecorator::wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const {
+    mapkit::WorldMap* worldMap = map.get();
+    if (worldMap && province) {
+        worldMap->revealProvinceSurface(worldMap->getProvinceIndex(province), worldMap->worldToPlane(worldFrom),
+                                        seconds);
+    }
+}
+
 } // namespace game
