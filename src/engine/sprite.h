@@ -25,6 +25,12 @@ Sprite ring();      ///< white ring, for hover markers
 Sprite dart();      ///< pointed projectile, facing +x
 Sprite diamond();   ///< rhombus projectile, facing +x
 Sprite roundShot(); ///< small filled disc projectile
+Sprite glow();      ///< white disc fading softly from the middle to nothing at the edge
+/// The projectiles again with a near-black rim and a faint light halo baked in: tinted, the body takes the tint
+/// and the rim stays dark, so they read on any flag stripe and on the sea.
+Sprite outlinedDart();
+Sprite outlinedDiamond();
+Sprite outlinedRoundShot();
 } // namespace shapes
 
 } // namespace engine
