@@ -78,6 +78,17 @@ void CellLook::update() {
     lastOwner_ = base->playerNumber;
     lastAmount_ = base->amount;
 
+    const engine::Vec3 here = transform().position();
+    const engine::SpriteRenderer* disc = base->planetSprite.get();
+    if (disc && base->entityDecorator && !(here == labelsClearOf_)) {
+        labelsClearOf_ = here;
+        const engine::Affine m = transform().worldMatrix();
+        constexpr float kWithOutline = 1.14f;
+        base->entityDecorator->keepLabelsClear(here, disc->size.x * 0.5f * std::hypot(m.a, m.b) * kWithOutline,
+                                               engine::Screen::pixels(disc->minPoints) * kWithOutline,
+                                               engine::kMaxMinimumGrowth);
+    }
+
     if (engine::Transform* count = countText.get()) {
         const float k = phase(captureStart_, kCaptureSeconds * 0.6f);
         const float pop = k >= 0 && k < 1 ? 1 + 0.55f * std::sin(kPi * k) * (1 - k * 0.5f) : 1.0f;
@@ -134,19 +145,18 @@ void CellLook::render(engine::Renderer& renderer, const engine::Camera& camera) 
     const float grow = pulse();
     const bool neutral = base->playerNumber == 0;
     static const engine::Sprite glow = engine::shapes::glow();
-    static const engine::Sprite round = engine::shapes::disc();
     static const engine::Sprite ring = engine::shapes::ring();
 
     drawArrow(renderer, camera, disc, false);
-    const float glowSize = disc * (neutral ? 1.5f : 2.3f) * grow;
-    renderer.drawQuad(centre, {glowSize, glowSize}, 0, glow.texture.get(), withAlpha(owner, neutral ? 0.35f : 0.8f));
+    if (!neutral) {
+        const float glowSize = disc * 1.9f * grow;
+        renderer.drawQuad(centre, {glowSize, glowSize}, 0, glow.texture.get(), withAlpha(owner, 0.8f));
+    }
     const float k = phase(captureStart_, kCaptureSeconds);
     if (k >= 0 && k < 1) {
         const float wave = disc * (1.1f + 2.4f * easeOut(k));
         renderer.drawQuad(centre, {wave, wave}, 0, ring.texture.get(), withAlpha(towardWhite(owner, 0.3f), 1 - k));
     }
-    const float outline = disc * 1.14f * grow;
-    renderer.drawQuad(centre, {outline, outline}, 0, round.texture.get(), kOutline);
 }
 
 void CellLook::renderTop(engine::Renderer& renderer, const engine::Camera& camera) {
@@ -160,9 +170,9 @@ void CellLook::renderTop(engine::Renderer& renderer, const engine::Camera& camer
     }
     const engine::Vec2 centre = camera.worldToScreen(transform().position());
     const engine::Color owner = ownerColor();
-    static const engine::Sprite ring = engine::shapes::ring();
-    // A lighter ring of the owner's colour round the count: the base reads as a token, not a flat dot.
-    const float ringSize = disc * 1.02f * pulse();
+    static const engine::Sprite ring = engine::shapes::rimmedRing();
+    // A lighter ring of the owner's colour inside a dark outline: the base reads as a token, not a flat dot.
+    const float ringSize = disc * 1.14f * pulse();
     const bool neutral = base->playerNumber == 0;
     renderer.drawQuad(centre, {ringSize, ringSize}, 0, ring.texture.get(),
                       neutral ? engine::Color{1, 1, 1, 0.55f} : towardWhite(owner, 0.45f));

@@ -57,6 +57,7 @@ private:
     std::array<Spark, 6> sparks_{};
     std::size_t nextSpark_ = 0;
     engine::Vec3 countScale_{1, 1, 1};
+    engine::Vec3 labelsClearOf_{1e30f, 0, 0}; // where the labels were last told the base stands
 };
 
 /// Draws a CellLook's parts that lie over the discs.

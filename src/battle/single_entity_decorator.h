@@ -33,6 +33,15 @@ public:
         (void)seconds;
     }
 
+    /// As a location: country labels keep clear of the base's disc standing at `worldCentre` (radius in world units,
+    /// at least `minPixels` across on screen, grown at most `maxGrowth` times). Drawing only.
+    virtual void keepLabelsClear(engine::Vec3 worldCentre, float worldRadius, float minPixels, float maxGrowth) const {
+        (void)worldCentre;
+        (void)worldRadius;
+        (void)minPixels;
+        (void)maxGrowth;
+    }
+
 protected:
     SingleEntityDecorator() {}
 };

@@ -94,6 +94,17 @@ Sprite roundShot() {
     return s;
 }
 
+Sprite rimmedRing() {
+    static Sprite s = makeOutlined(
+        96,
+        [](float x, float y) {
+            const float r = std::hypot(x, y);
+            return std::min(0.88f - r, r - 0.7f);
+        },
+        0.12f, 0.0f);
+    return s;
+}
+
 Sprite glow() {
     static Sprite s = make(64, [](float x, float y) {
         const float r = std::min(1.0f, std::hypot(x, y));

@@ -27,4 +27,13 @@ void CountryDecorator::wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) 
     }
 }
 
+void CountryDecorator::keepLabelsClear(engine::Vec3 worldCentre, float worldRadius, float minPixels,
+                                       float maxGrowth) const {
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        const float planeRadius = worldRadius;
+        worldMap->setLabelObstacle(reinterpret_cast<std::uintptr_t>(this),
+                                   {worldMap->worldToPlane(worldCentre), planeRadius, minPixels, maxGrowth});
+    }
+}
+
 } // namespace game

@@ -14,6 +14,7 @@ public:
     /// Nothing happens when the map is gone or the location has no province.
     void toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) override;
     void wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const override;
+    void keepLabelsClear(engine::Vec3 worldCentre, float worldRadius, float minPixels, float maxGrowth) const override;
 };
 
 } // namespace game
