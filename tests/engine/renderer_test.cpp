@@ -3,6 +3,7 @@
 #include "engine/renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/texture.h"
+#include "fixtures/temp_dir.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -43,10 +44,7 @@ protected:
         std::string error;
         renderer = Renderer::createHeadless(64, 48, error);
         ASSERT_NE(renderer, nullptr) << error;
-        dir = std::filesystem::temp_directory_path() / ("ff_render_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     Image picture() {
         Image image;
@@ -56,7 +54,7 @@ protected:
     }
 
     std::unique_ptr<Renderer> renderer;
-    std::filesystem::path dir;
+    TempDir dir{"flagfall-render"};
 };
 
 TEST_F(HeadlessRenderer, TriangleSurvivesPngRoundTrip) {

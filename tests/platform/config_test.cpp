@@ -1,9 +1,11 @@
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/config.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 using platform::Config;
 
@@ -41,10 +43,8 @@ TEST(Config, ValuesOfTheRightKindAreReadAndBadKeysFallBackWithOneLineEach) {
 
 TEST(Config, AMissingFileIsSilentAndABadFileIsOneLine) {
     LogCapture log;
-    const auto dir = std::filesystem::temp_directory_path() / "flagfall-config-test";
-    std::filesystem::create_directories(dir);
+    const TempDir dir("flagfall-config");
     const auto file = dir / Config::kFileName;
-    std::filesystem::remove(file);
     EXPECT_EQ(Config::load(file).getInt("x", 5), 5);
     EXPECT_TRUE(log.lines.empty());
 
@@ -57,5 +57,4 @@ TEST(Config, AMissingFileIsSilentAndABadFileIsOneLine) {
     }
     std::ofstream(file) << R"({"x":"file"})";
     EXPECT_EQ(Config::load(file).getString("x", "d"), "file");
-    std::filesystem::remove_all(dir);
 }

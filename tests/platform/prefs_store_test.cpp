@@ -1,6 +1,7 @@
 #include "engine/log.h"
 #include "engine/notice.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/memory_prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
@@ -23,22 +24,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "flagfall-prefs-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
