@@ -22,19 +22,18 @@ fail() {
 for tool in Xvfb xdotool openbox; do
     command -v "$tool" >/dev/null || { echo "real-window test skipped: $tool is not installed"; exit 77; }
 done
+# Xvfb takes the first free display itself and writes its number once it is ready, so copies of this test started
+# at the same time never share a screen (a free number picked beforehand could be taken by the other copy first).
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
 display=""
-for n in $(seq 91 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        sleep 0.1
-    done
-    if [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+for _ in $(seq 100); do
+    read -r display <"$work/display" 2>/dev/null && [ -n "$display" ] && break
+    kill -0 "${pids[0]}" 2>/dev/null || break
+    sleep 0.1
 done
 [ -n "$display" ] || { echo "real-window test skipped: Xvfb could not start ($(tail -1 "$work/xvfb.log"))"; exit 77; }
-export DISPLAY=$display
+export DISPLAY=":$display"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 # Under the sanitizers, the system libraries of a real window (D-Bus, the X11 libraries SDL opens and closes itself)
