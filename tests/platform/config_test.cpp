@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 using platform::Config;
@@ -38,6 +39,27 @@ TEST(Config, ValuesOfTheRightKindAreReadAndBadKeysFallBackWithOneLineEach) {
         EXPECT_TRUE(b.read(c));
         ASSERT_EQ(log.lines.size(), 1u) << "one line per bad key, however often it is read";
         EXPECT_NE(log.lines[0].find(b.key), std::string::npos);
+    }
+}
+
+// The edges of a 32-bit integer setting: the values just inside are read, those just past either end (also those
+// that still fit 32 bits unsigned) fall back to the default with one line.
+TEST(Config, AnIntegerSettingIsReadExactlyUpToTheEdgesOf32Bits) {
+    const struct {
+        const char* text;
+        std::optional<int> read; // nullopt: the default, with one log line
+    } cases[] = {
+        {"2147483647", 2147483647},   {"-2147483648", -2147483648},  {"0", 0},
+        {"2147483648", std::nullopt}, {"3000000000", std::nullopt},  {"4294967295", std::nullopt},
+        {"4294967296", std::nullopt}, {"-2147483649", std::nullopt}, {"-3000000000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        const Config settings = Config::parse(std::string(R"({"count":)") + c.text + "}");
+        EXPECT_EQ(settings.getInt("count", 3), c.read.value_or(3));
+        EXPECT_EQ(settings.getInt("count", 3), c.read.value_or(3));
+        EXPECT_EQ(log.lines.size(), c.read ? 0u : 1u);
     }
 }
 
