@@ -56,7 +56,15 @@ wait_log() { # pattern, seconds
     done
     return 1
 }
-window=$(xdotool search --sync --onlyvisible --name '^Flagfall$' | head -1)
+# One search at a time, repeated: a window that goes away while xdotool looks at it ends that search with an X error
+# (BadWindow), which --sync does not survive.
+window=""
+for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^Flagfall$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
 [ -n "$window" ] || fail "no window appeared"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_log 'scene "ChooseCountry" loaded' 20 || fail "the campaign screen did not open"
