@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/random.h"
+#include "fixtures/battle_scene_fixture.h"
 #include "mapkit/world_map.h"
 #include "state/game_instance.h"
 
@@ -21,10 +22,9 @@ using State = SingleCountryMainController::GameState;
 using Registry = ActionRegistry<ProvinceBattle>;
 
 /// The real "SingleCountry" on the real map, headless without pictures, one tick per displayed frame.
-class ProvinceBattleTest : public ::testing::Test {
+class ProvinceBattleTest : public BattleSceneFixture {
 protected:
-    ProvinceBattleTest()
-        : engine_{engine::EngineConfig{.headless = true, .render = false, .fixedDt = engine::kTickSeconds}} {
+    ProvinceBattleTest() {
         Registry::actionList.clear();
         ActionRegistry<WorldBattle>::actionList.clear();
         engine::Random::seed(5);
@@ -37,16 +37,6 @@ protected:
         instance.enemyCountry = nullptr;
         instance.singleChosenCountry = nullptr;
         instance.gameMode = GameInstance::GameMode::MULTI_COUNTRY;
-    }
-
-    static const mapkit::Country* country(std::string_view name) {
-        for (const mapkit::Country& c : mapkit::WorldMap::sharedData()->countries) {
-            if (c.name == name) {
-                return &c;
-            }
-        }
-        ADD_FAILURE() << "no country " << name;
-        return nullptr;
     }
 
     /// Loads "SingleCountry" for `player` against `enemy` ("" for no campaign data) and runs two ticks: the field
@@ -67,33 +57,12 @@ protected:
         controller_ = found.front();
         return *controller_;
     }
-    void ticks(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine_.frame();
-        }
-    }
 
     mapkit::WorldMap& map() { return *controller_->map; }
     Cell& base(std::size_t position) { return *cellOf(controller_->allCells.at(position)); }
     /// The map's province index of the province a base stands on.
     int provinceIndex(const Cell& cell) { return map().getProvinceIndex(cell.entityDecorator->province); }
-    engine::Vec2 screenOf(const Cell& cell) {
-        return engine_.scene().camera().worldToScreen(cell.transform().position());
-    }
-    void pointer(engine::PointerEvent::Type type, engine::Vec2 at) {
-        engine::PointerEvent event;
-        event.type = type;
-        event.position = at;
-        engine::Input::push(event);
-        ticks(1);
-    }
-    static void setOwner(Cell& cell, int32_t owner) {
-        cell.playerNumber = owner;
-        cell.isPlayer = owner != 0;
-        cell.isBot = owner == 2;
-    }
 
-    engine::Engine engine_;
     SingleCountryMainController* controller_ = nullptr;
 };
 
@@ -172,6 +141,23 @@ TEST_F(ProvinceBattleTest, HoverLiftsTheEnteredBaseAndPutsThePreviousOneBack) {
     EXPECT_TRUE(near(source.transform().position(), sourceHome));
     EXPECT_TRUE(near(a.transform().position(), aHome + lift));
     EXPECT_EQ(controller.lastProvinceIndex, provinceIndex(a));
+}
+
+TEST_F(ProvinceBattleTest, ABaseTheBotTakesDuringTheDragLaunchesNothingOnRelease) {
+    start("Germany", "Italy");
+    Cell& own = base(0);
+    setOwner(base(3), 1); // the player keeps a base, so the battle goes on after the loss of the first
+    pointer(engine::PointerEvent::Type::Down, screenOf(own));
+    ASSERT_EQ(cellOf(controller_->attackerCell), &own);
+    Registry::actionList.clear();
+    own.addAmount(own.amount + 5, 2, base(1).cellSetup); // the bot's units land between press and release
+    ASSERT_TRUE(own.isBot);
+    ASSERT_EQ(controller_->getGameResult(), State::InProgress);
+
+    pointer(engine::PointerEvent::Type::Up, screenOf(base(2)));
+    EXPECT_TRUE(Registry::actionList.empty()) << "the bot's base sends nothing for the player";
+    EXPECT_FALSE(controller_->attackerCell);
+    EXPECT_FALSE(own.arrowFollowMouse);
 }
 
 TEST_F(ProvinceBattleTest, ABotTurnLaunchesFromAtMostThreeOfItsBases) {
