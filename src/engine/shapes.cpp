@@ -36,12 +36,13 @@ float edge(float distanceInside, float softness) {
 /// A picture from a signed distance inside a shape (`inside(x, y)`, in units of the unit square): the shape's body
 /// white, a dark rim `rim` wide round it and a light halo `halo` wide beyond, at half strength.
 Sprite makeOutlined(int size, const std::function<float(float, float)>& inside, float rim, float halo) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    const float soft = 2.0f / static_cast<float>(size);
+    std::vector<std::uint32_t> pixels(pixelCount(size, size));
+    const float side = static_cast<float>(size);
+    const float soft = 2.0f / side;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float fx = (static_cast<float>(x) + 0.5f) / size * 2 - 1;
-            const float fy = 1 - (static_cast<float>(y) + 0.5f) / size * 2;
+            const float fx = (static_cast<float>(x) + 0.5f) / side * 2 - 1;
+            const float fy = 1 - (static_cast<float>(y) + 0.5f) / side * 2;
             const float d = inside(fx, fy);
             const float body = edge(d, soft);
             const float dark = edge(d + rim, soft);
@@ -55,7 +56,7 @@ Sprite makeOutlined(int size, const std::function<float(float, float)>& inside, 
             a = a * (1 - body) + body;
             const auto c = static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
             const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
-            pixels[static_cast<std::size_t>(y) * size + x] = (c << 24) | (c << 16) | (c << 8) | alpha;
+            pixels[pixelIndex(x, y, size)] = (c << 24) | (c << 16) | (c << 8) | alpha;
         }
     }
     return Sprite{Texture::fromPixels(size, size, std::move(pixels))};

@@ -117,10 +117,10 @@ TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
 // halved copy, and so shows the mean grey.
 TEST_F(HeadlessRenderer, ATextureAtOneTexelPerPixelOrMoreShowsEveryTexel) {
     constexpr int kSide = 16;
-    std::vector<std::uint32_t> checker(kSide * kSide);
+    std::vector<std::uint32_t> checker(pixelCount(kSide, kSide));
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            checker[y * kSide + x] = (x + y) % 2 == 0 ? 0xffffffffu : 0x000000ffu;
+            checker[pixelIndex(x, y, kSide)] = (x + y) % 2 == 0 ? 0xffffffffu : 0x000000ffu;
         }
     }
     auto texture = Texture::fromPixels(kSide, kSide, checker);
@@ -150,7 +150,7 @@ TEST_F(HeadlessRenderer, ATextureAtOneTexelPerPixelOrMoreShowsEveryTexel) {
                 const float perTexel = c.side / c.texelsShown;
                 const int tx = static_cast<int>(static_cast<float>(x) / perTexel);
                 const int ty = static_cast<int>(static_cast<float>(y) / perTexel);
-                wrong += image.at(8 + x, 8 + y) == checker[ty * kSide + tx] ? 0 : 1;
+                wrong += image.at(8 + x, 8 + y) == checker[pixelIndex(tx, ty, kSide)] ? 0 : 1;
             }
         }
         EXPECT_EQ(wrong, 0) << "first pixel " << std::hex << image.at(8, 8) << ", second " << image.at(9, 8);
