@@ -3,8 +3,8 @@
 #include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
 
+#include <cstdlib>
 #include <filesystem>
-#include <stdlib.h>
 #include <vector>
 
 namespace game::testing {
@@ -151,7 +151,7 @@ TEST_F(Campaign, ProgressSurvivesARestart) {
 
 TEST_F(Campaign, TheCountryPickedAndStartedIsThePlayersOnTheNextStart) {
     const TempDir folder("flagfall-campaign-pick");
-    const std::filesystem::path dir = folder.path();
+    const std::filesystem::path& dir = folder.path();
     auto tap = [this](const char* control) {
         const auto& camera = engine_.scene().camera();
         const engine::Vec2 at = engine_.scene()

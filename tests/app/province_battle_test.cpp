@@ -169,7 +169,7 @@ TEST_F(ProvinceBattleTest, ABotTurnLaunchesFromAtMostThreeOfItsBases) {
         SCOPED_TRACE(std::to_string(c.botBases) + " bot bases");
         SingleCountryMainController& controller = start("Germany", "Italy");
         for (int i = 1; i < c.botBases; ++i) {
-            setOwner(base(static_cast<std::size_t>(i + 1)), 2);
+            setOwner(base(static_cast<std::size_t>(i) + 1), 2);
         }
         Registry::actionList.clear();
         controller.makeBotHit();

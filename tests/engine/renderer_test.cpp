@@ -80,7 +80,7 @@ TEST_F(HeadlessRenderer, TriangleSurvivesPngRoundTrip) {
 
 TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
     // Left half green, right half white, so each half shows the tint applied to a different texel.
-    std::vector<std::uint32_t> pixels(16 * 16);
+    std::vector<std::uint32_t> pixels(pixelCount(16, 16));
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             pixels[pixelIndex(x, y, 16)] = x < 8 ? 0x00ff00ffu : 0xffffffffu;
