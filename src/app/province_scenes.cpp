@@ -1,14 +1,17 @@
 #include "app/province_scenes.h"
 
+#include "app/battle_flow_setup.h"
 #include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
 #include "battle/battle_templates.h"
+#include "controllers/result_screen.h"
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
+#include "state/game_instance.h"
 
 #include <memory>
 
@@ -43,7 +46,14 @@ void buildSingleCountryScene() {
     caption.text = "Next country";
     caption.fontSize = 22;
     caption.color = {1, 1, 1, 1};
-    addPauseMenu();
+    engine::GameObject& pause = addPauseMenu();
+    game::ResultScreen& result = addResultScreen(object, &pause);
+    result.watch(controller);
+    result.hideWhenShown.emplace_back(&next);
+    result.describeBattle = [](game::BattleRecap& recap) {
+        const mapkit::Country* fought = game::GameInstance::getInstance().singleChosenCountry;
+        recap.country = fought ? fought->name : "";
+    };
 }
 
 void registerProvinceScenes() {

@@ -428,6 +428,8 @@ void MainController::checkWinner() {
     if (!actionList.empty()) {
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
+    // Asked once: the next scene may wait for the player (the result panel), and the win must not count twice.
+    cancelInvoke("checkWinner");
     if (won) {
         ++gameInstance->currentLevel;
         const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
