@@ -14,7 +14,8 @@ namespace game {
 /// Pauses a battle. Its button, Esc or P opens `panel` (a modal overlay the scene builds, hidden until then) and
 /// stops the game clock; "Resume", Esc or P again closes it and the clock goes on at the speed it had; "Leave
 /// battle" goes back to the campaign screen and stores nothing, as a battle left unfinished counts for nothing.
-/// Keys are read once per displayed frame, so they work while the clock stands still.
+/// Keys are read once per displayed frame, so they work while the clock stands still. Losing the window's focus (a
+/// phone's page hidden) opens the panel too. A menu on an inactive object does nothing.
 class PauseMenu : public engine::Component {
 public:
     engine::Ref<engine::GameObject> panel; // scene setup
@@ -31,6 +32,7 @@ private:
     void readKeys();
 
     bool paused_ = false;
+    bool focusedBefore_ = true;
     double scaleBefore_ = 1;
     std::uint64_t service_ = 0;
 };
