@@ -128,12 +128,20 @@ void ChooseCountryMainController::nextCountry() {
     const int32_t last = static_cast<int32_t>(countries.size()) - 1;
     currentCountryIndex = currentCountryIndex < last ? currentCountryIndex + 1 : 0;
     setOwnCountry(currentCountryIndex);
+    forgetProvinceProgress();
 }
 
 void ChooseCountryMainController::previousCountry() {
     currentCountryIndex =
         currentCountryIndex <= 0 ? static_cast<int32_t>(countries.size()) - 1 : currentCountryIndex - 1;
     setOwnCountry(currentCountryIndex);
+    forgetProvinceProgress();
+}
+
+void ChooseCountryMainController::forgetProvinceProgress() {
+    // The province battle fights the country its last win moved on to; once the player picks another country of
+    // their own, that one is fought instead.
+    gameInstance->singleChosenCountry = nullptr;
 }
 
 void ChooseCountryMainController::setOwnCountry(int32_t countryIndex) {
