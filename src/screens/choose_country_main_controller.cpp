@@ -90,6 +90,9 @@ void ChooseCountryMainController::awake() {
     engine::GameObject* ads = engine::Scene::current().findWithTag("Ads");
     adsController = ads;
     interstitialAds = ads ? ads->getComponent<InterstitialAds>() : nullptr;
+    if (InterstitialAds* interstitial = interstitialAds.get()) {
+        interstitial->onCampaignScreen = true; // adverts missed before may be shown now
+    }
     if (!interstitialAds && !missingAdsLogged) {
         missingAdsLogged = true;
         engine::log::warn("Campaign screen: no \"Ads\" object with interstitials; the screen runs without adverts");
@@ -108,6 +111,13 @@ void ChooseCountryMainController::awake() {
     colorMap();
     if (mapkit::WorldMap* worldMap = map.get()) {
         GameInstance::setCameraPosByHighLevel(*worldMap, GameInstance::getHighLevel(gameInstance->currentLevel));
+    }
+}
+
+void ChooseCountryMainController::onDestroy() {
+    // The "Ads" object stays for the next scene, a battle: no advert may cover it.
+    if (InterstitialAds* interstitial = interstitialAds.get()) {
+        interstitial->onCampaignScreen = false;
     }
 }
 

@@ -59,6 +59,8 @@ public:
 
     /// Entering the screen: test mode, stored position, interstitial pacing, panels, map painting, camera.
     void awake() override;
+    /// Leaving the screen: adverts missed so far wait for its next visit.
+    void onDestroy() override;
     /// Records "Level Start", stores "countryIndex" and requests the battle scene of GAME_MODE.
     void startGame();
     /// Steps the player's country through `countries`, wrapping at both ends. The province battle then fights the

@@ -273,5 +273,24 @@ TEST_F(Campaign, TheProvinceBattleFightsTheCountryChosenLastAndAWinStillMovesItO
     EXPECT_EQ(fought(battle()), next);
 }
 
+TEST_F(Campaign, AMissedInterstitialWaitsForTheNextCampaignVisitAndNeverCoversABattle) {
+    enter();                                       // the first visit asks for no advert; the adverts start loading
+    ChooseCountryMainController& second = enter(); // asked for at once, before it has loaded: a miss
+    ASSERT_EQ(events("Interstitial Ad Not Loaded"), 1);
+    second.startGame();
+    frames(2);
+    ASSERT_EQ(engine::SceneManager::activeScene(), "MainScene");
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        frames(1);
+        ASSERT_FALSE(platform::ads().showing()) << "an advert covers the battle " << frame << " frames in";
+    }
+    EXPECT_EQ(events("Interstitial Ad Loaded Delayed"), 0);
+
+    enter(); // the third visit asks for none, but shows the one still pending
+    seconds(3.5);
+    EXPECT_EQ(events("Interstitial Ad Loaded Delayed"), 1);
+    EXPECT_TRUE(platform::ads().showing());
+}
+
 } // namespace
 } // namespace game::testing
