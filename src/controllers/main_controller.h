@@ -89,6 +89,10 @@ public:
     /// Reports a decided outcome and, once no transfer is left, stores the campaign position after a win and
     /// returns to "ChooseCountry".
     void checkWinner();
+    /// The player leaves the battle: an outcome already decided is reported and, after a win, the campaign position
+    /// stored, as checkWinner does once the last transfers are gone; the check is then cancelled. Returns whether
+    /// the outcome was decided; an undecided battle counts for nothing.
+    bool countOutcomeOnLeave();
     /// Test mode: pictures the level's starting field into DATA_DIR/../test_result/img_<level>.png, then moves on
     /// to the next level.
     engine::Routine TakeScreenshotAndShare();
@@ -100,6 +104,8 @@ public:
     static Cell* cellOf(const engine::Ref<engine::GameObject>& base);
 
 private:
+    /// After a win: the next level, or level 0 against the next enemy after the last level, stored.
+    void storeOutcome(bool won);
     Cell* baseOfCountry(int countryIndex) const;
     void drawLevelOutline(int countryIndex);
     void chooseDefaultCountries();

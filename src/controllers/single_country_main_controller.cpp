@@ -330,15 +330,30 @@ void SingleCountryMainController::checkWinner() {
     if (result == GameState::InProgress || !actionList.empty()) {
         return; // asked again in 3 s, until the last transfers have landed and been pruned
     }
-    if (result == GameState::PlayerWon) {
-        // The next battle fights the next country that has a field (two provinces or more), from the first
-        // country again past the last.
-        gameInstance->singleChosenCountry = nextPlayableCountry(currentCountryIndex);
-        const std::string next =
-            gameInstance->singleChosenCountry ? gameInstance->singleChosenCountry->name : std::string("none");
-        engine::log::info("Province battle won; the next battle is fought in " + next);
-    }
+    countOutcome(result);
     engine::SceneManager::loadScene("SingleCountry");
+}
+
+bool SingleCountryMainController::countOutcomeOnLeave() {
+    const GameState result = getGameResult();
+    if (result == GameState::InProgress) {
+        return false;
+    }
+    cancelInvoke("checkWinner"); // the scene being left must not count it again, nor load itself
+    countOutcome(result);
+    return true;
+}
+
+void SingleCountryMainController::countOutcome(GameState result) {
+    if (result != GameState::PlayerWon) {
+        return; // a loss fights the same country again
+    }
+    // The next battle fights the next country that has a field (two provinces or more), from the first country
+    // again past the last.
+    gameInstance->singleChosenCountry = nextPlayableCountry(currentCountryIndex);
+    const std::string next =
+        gameInstance->singleChosenCountry ? gameInstance->singleChosenCountry->name : std::string("none");
+    engine::log::info("Province battle won; the next battle is fought in " + next);
 }
 
 } // namespace game

@@ -89,6 +89,10 @@ public:
     /// Once decided and no transfer is left: after a win stores the next country with at least two provinces
     /// (past the last: from the first), then reloads "SingleCountry".
     void checkWinner();
+    /// The player leaves the battle: an outcome already decided counts as checkWinner would count it once the last
+    /// transfers are gone (after a win the next country is the one fought next), and the check is cancelled.
+    /// Returns whether the outcome was decided; an undecided battle counts for nothing.
+    bool countOutcomeOnLeave();
 
     /// The province a pointer at `planePoint` means: the base whose disc holds the point wins over the provinces
     /// under it; elsewhere the province under the point. nullptr where there is none.
@@ -97,6 +101,7 @@ public:
     const mapkit::Country* nextPlayableCountry(int index) const;
 
 private:
+    void countOutcome(GameState result);
     Cell* baseOfProvince(int provinceId) const;
     void clearField();
     std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);

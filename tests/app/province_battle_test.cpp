@@ -1,3 +1,4 @@
+#include "app/campaign_scene.h"
 #include "app/province_scenes.h"
 #include "battle/action_registry.h"
 #include "battle/cell.h"
@@ -9,6 +10,7 @@
 #include "engine/random.h"
 #include "fixtures/battle_scene_fixture.h"
 #include "mapkit/world_map.h"
+#include "screens/pause_menu.h"
 #include "state/game_instance.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ protected:
         ActionRegistry<WorldBattle>::actionList.clear();
         engine::Random::seed(5);
         app::registerProvinceScenes();
+        app::registerCampaignScene(); // where "Leave battle" goes
     }
     ~ProvinceBattleTest() override {
         Registry::actionList.clear();
@@ -261,6 +264,31 @@ TEST_F(ProvinceBattleTest, ABaseChangingHandsCallsTheCaptureHookOnce) {
     neutral.addAmount(6, 1, base(0).cellSetup);
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(neutral.playerNumber, 1);
+}
+
+TEST_F(ProvinceBattleTest, LeavingAWonBattleBeforeItsLastUnitsLandCountsTheWin) {
+    struct Case {
+        const char* what;
+        int32_t botBaseOwner; // what the bot's only base becomes
+        const char* nextFought;
+    };
+    const Case cases[] = {{"won", 1, "Ghana"}, {"lost", 2, "Germany"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleCountryMainController& controller = start("Germany", "Italy");
+        base(0).hitOtherCell(base(2).gameObject()); // the player's units in flight
+        if (c.botBaseOwner == 2) {
+            setOwner(base(0), 2); // the player's only base falls
+        } else {
+            setOwner(base(1), c.botBaseOwner);
+        }
+        ASSERT_NE(controller.getGameResult(), State::InProgress);
+        controller.checkWinner();
+        ASSERT_EQ(engine::SceneManager::pendingScene(), "") << "the battle waits for its last units";
+        engine_.scene().componentsOfType<PauseMenu>().front()->leave();
+        EXPECT_EQ(engine::SceneManager::pendingScene(), "ChooseCountry");
+        EXPECT_EQ(GameInstance::getInstance().singleChosenCountry->name, c.nextFought);
+    }
 }
 
 } // namespace
