@@ -30,6 +30,8 @@ constexpr std::string_view kDefaultEnemyCountry = "Italy";
 
 void SingleCountryMainController::awake() {
     gameInstance = &GameInstance::getInstance();
+    // Launches join this battle's transfers also when the scene was started by name, without the campaign screen.
+    gameInstance->gameMode = GameInstance::GameMode::SINGLE_COUNTRY;
     mapkit::WorldMap* worldMap = map.get();
     if (!worldMap) {
         // A scene without a map (a lab) still gets the transfer registry, but no field, bot or outcome.

@@ -53,8 +53,9 @@ public:
     std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
     engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
 
-    /// Creation: without campaign data Germany is fought with Italy as the enemy; picks the country (the one a
-    /// win moved on to, else the player's), loads it and hooks the map's province and pointer events.
+    /// Creation: makes the province battle the game's battle kind (also when the scene was started by name);
+    /// without campaign data Germany is fought with Italy as the enemy; picks the country (the one a win moved on
+    /// to, else the player's), loads it and hooks the map's province and pointer events.
     void awake() override;
     /// Steps every transfer in flight.
     void update() override;

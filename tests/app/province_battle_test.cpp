@@ -61,6 +61,13 @@ protected:
         return *controller_;
     }
 
+    /// Runs ticks until the camera has settled on the country.
+    void settle() {
+        while (map().isFlying()) {
+            ticks(1);
+        }
+    }
+
     mapkit::WorldMap& map() { return *controller_->map; }
     Cell& base(std::size_t position) { return *cellOf(controller_->allCells.at(position)); }
     /// The map's province index of the province a base stands on.
@@ -264,6 +271,29 @@ TEST_F(ProvinceBattleTest, ABaseChangingHandsCallsTheCaptureHookOnce) {
     neutral.addAmount(6, 1, base(0).cellSetup);
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(neutral.playerNumber, 1);
+}
+
+TEST_F(ProvinceBattleTest, StartedWithoutTheCampaignItRunsAsTheProvinceBattle) {
+    // Started by name, nothing has set the battle kind: it is still the world battle's, as when the process began.
+    GameInstance::getInstance().gameMode = GameInstance::GameMode::MULTI_COUNTRY;
+    engine::SceneManager::loadScene("SingleCountry");
+    ticks(2);
+    controller_ = engine_.scene().componentsOfType<SingleCountryMainController>().front();
+    EXPECT_EQ(GameInstance::getInstance().gameMode, GameInstance::GameMode::SINGLE_COUNTRY);
+    settle();
+    pointer(engine::PointerEvent::Type::Down, screenOf(base(0)));
+    pointer(engine::PointerEvent::Type::Up, screenOf(base(2)));
+    EXPECT_TRUE(ActionRegistry<WorldBattle>::actionList.empty());
+    std::shared_ptr<FullAction> launch;
+    for (const auto& action : Registry::actionList) {
+        if (action->fromPlayerNumber == 1) {
+            launch = action;
+        }
+    }
+    ASSERT_TRUE(launch) << "the launch joins this battle's transfers";
+    EXPECT_EQ(launch->toCell.get(), &base(2));
+    ticks(10 * 60); // 2 s of launching, 4.3 s of flight
+    EXPECT_TRUE(launch->isFinished()) << "and its units fly and land";
 }
 
 TEST_F(ProvinceBattleTest, LeavingAWonBattleBeforeItsLastUnitsLandCountsTheWin) {
