@@ -35,6 +35,14 @@ Cell::Cell() : cellSetup(std::make_shared<CellSetup>()), gameInstance(&GameInsta
 void Cell::awake() {
     amountText = gameObject().getComponentInChildren<engine::TextMesh>();
     assignCorrectImage();
+    if (!productionHeld) {
+        startProduction();
+    }
+}
+
+void Cell::startProduction() {
+    productionHeld = false;
+    cancelInvoke("increaseAmount"); // started once only, even when asked before the creation handler ran
     invokeRepeating("increaseAmount", &Cell::increaseAmount, kFirstProduction, kProductionPeriod);
 }
 

@@ -62,9 +62,14 @@ public:
     /// Called once each time the base changes hands, after its new looks are applied (the battle's capture sound).
     std::function<void()> onCaptured;
 
-    /// Creation: finds the count text, applies the owner's looks and starts production (first after 1.0 s, then
-    /// every 0.6 s of game time).
+    /// Set before the base's creation handler runs by a battle whose clock starts later (once the player can see the
+    /// field): production then waits for startProduction().
+    bool productionHeld = false;
+
+    /// Creation: finds the count text, applies the owner's looks and, unless held, starts production.
     void awake() override;
+    /// Production from now on: the first unit after 1.0 s, then every 0.6 s of game time.
+    void startProduction();
     /// Refreshes the count text and, while aiming, the arrow.
     void update() override;
     /// Writes "clicked" to the debug log.

@@ -36,6 +36,7 @@ void SingleCountryMainController::awake() {
     if (!worldMap) {
         // A scene without a map (a lab) still gets the transfer registry, but no field, bot or outcome.
         engine::log::info("Province battle without a map: only the transfer registry runs");
+        clockRunning_ = true; // no camera flight to wait for
         invokeRepeating(
             "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
         return;
@@ -69,7 +70,9 @@ void SingleCountryMainController::awake() {
 }
 
 void SingleCountryMainController::update() {
-    calculateState();
+    if (clockRunning_) {
+        calculateState();
+    }
 }
 
 void SingleCountryMainController::onDestroy() {
@@ -93,11 +96,24 @@ void SingleCountryMainController::loadCountry() {
     zoomLevel = worldMap->getZoomExtents(currentCountryIndex, false) + 0.001f;
     worldMap->flyToCountry(currentCountryIndex, kFlightSeconds, zoomLevel);
     createFightField();
+    startRoutine(startClockWhenSettled());
+}
 
+engine::Routine SingleCountryMainController::startClockWhenSettled() {
+    // The field shows during the camera's flight, but nothing moves on it until the player can see it.
+    while (map.get() && map->isFlying()) {
+        co_await engine::nextFrame();
+    }
+    clockRunning_ = true;
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
     invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
     invokeRepeating("checkWinner", &SingleCountryMainController::checkWinner, 3.0f, 3.0f);
+    for (const auto& handle : allCells) {
+        if (Cell* cell = cellOf(handle)) {
+            cell->startProduction();
+        }
+    }
 }
 
 void SingleCountryMainController::drawProvinces() {
@@ -151,6 +167,8 @@ void SingleCountryMainController::clearField() {
     botMaxSimultanouesHits = 1;
     actionList.clear();
     cancelInvoke();
+    stopAllRoutines(); // the previous country's flight no longer starts anything
+    clockRunning_ = false;
 }
 
 void SingleCountryMainController::createFightField() {
@@ -181,6 +199,7 @@ void SingleCountryMainController::createCell(const mapkit::Province& province, i
     }
     const mapkit::Country* own = gameInstance->singleChosenCountry;
     cell->id = cellId;
+    cell->productionHeld = true; // until the camera has settled
     cell->entityDecorator = decorate(province, own);
     cell->scale = zoomLevel * kBaseScalePerZoom;
     if (cellId == 2) {
@@ -267,8 +286,8 @@ void SingleCountryMainController::onProvinceEnter(int provinceIndex, int /*regio
 
 void SingleCountryMainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) {
     mapkit::WorldMap* worldMap = map.get();
-    if (!worldMap) {
-        return;
+    if (!worldMap || !clockRunning_) {
+        return; // no drag opens before the player can see the field
     }
     const engine::Vec3 at = worldMap->getPointerLocation();
     const mapkit::Province* province = provinceUnderPointer({at.x, at.y});

@@ -4,6 +4,7 @@
 #include "battle/single_entity_decorator.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/signal.h"
 #include "mapkit/map_data.h"
@@ -57,13 +58,14 @@ public:
     /// without campaign data Germany is fought with Italy as the enemy; picks the country (the one a win moved on
     /// to, else the player's), loads it and hooks the map's province and pointer events.
     void awake() override;
-    /// Steps every transfer in flight.
+    /// Steps every transfer in flight, once the battle's clock runs.
     void update() override;
     /// Unhooks the map events and drops this battle's transfers.
     void onDestroy() override;
 
-    /// Shows `singleChosenCountry` alone, greys its provinces, flies the camera to it in 1.5 s, builds the field
-    /// and schedules cleanActions (0 s, then every 2 s), makeBotHit (1 s, 10 s) and checkWinner (3 s, 3 s).
+    /// Shows `singleChosenCountry` alone, greys its provinces, flies the camera to it in 1.5 s and builds the field.
+    /// The battle's clock starts once the camera has settled: then the bases start producing, presses open drags
+    /// and cleanActions (0 s, then every 2 s), makeBotHit (1 s, 10 s) and checkWinner (3 s, 3 s) are scheduled.
     void loadCountry();
     /// Paints every province of `singleChosenCountry` grey.
     void drawProvinces();
@@ -102,6 +104,7 @@ public:
     const mapkit::Country* nextPlayableCountry(int index) const;
 
 private:
+    engine::Routine startClockWhenSettled();
     void countOutcome(GameState result);
     Cell* baseOfProvince(int provinceId) const;
     void clearField();
@@ -111,6 +114,7 @@ private:
         engine::Signal<int, int>::Connection enter;
         engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
+    bool clockRunning_ = false; // the camera has settled on the country being fought
 };
 
 } // namespace game
