@@ -197,8 +197,14 @@ void Cell::unhover() {
 void Cell::correctArrow(engine::GameObject& otherCell) {
     arrowFollowMouse = false;
     if (engine::LineRenderer* line = arrowLine.get()) {
-        line->setPosition(1, otherCell.transform().position() + kDepthOffset);
+        const Cell* other = otherCell.getComponent<Cell>();
+        line->setPosition(1, (other ? other->picturePosition() : otherCell.transform().position()) + kDepthOffset);
     }
+}
+
+engine::Vec3 Cell::picturePosition() const {
+    const engine::SpriteRenderer* disc = planetSprite.get();
+    return disc ? disc->transform().position() : transform().position();
 }
 
 void Cell::hideArrow() {
@@ -224,7 +230,7 @@ void Cell::followPointer() {
     }
     line->startWidth = scale * kArrowWidthPerScale;
     line->endWidth = scale * kArrowWidthPerScale;
-    line->setPosition(0, transform().position() + kDepthOffset);
+    line->setPosition(0, picturePosition() + kDepthOffset);
     line->setPosition(1, hit->point + kDepthOffset);
 }
 

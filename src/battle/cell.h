@@ -39,10 +39,10 @@ private:
     float travelSpeedScale = 2.5f;
 
 public:
-    engine::Ref<engine::SpriteRenderer> planetSprite;       // the disc, tinted by owner
+    engine::Ref<engine::SpriteRenderer> planetSprite;       // the disc, tinted by owner; may be drawn beside the base
     std::vector<engine::Color> planetBackgroundColors;      // by playerNumber: neutral, player, bot
     std::vector<engine::Sprite> bulletImages;               // by selected weapon
-    engine::Ref<engine::LineRenderer> arrowLine;            // world points: 0 at the base, 1 at the aim
+    engine::Ref<engine::LineRenderer> arrowLine;            // world points: 0 at the base's picture, 1 at the aim
     engine::ObjectTemplate bulletTemplate;                  // one projectile
     engine::Ref<engine::GameObject> hoverObj;               // may be empty
     std::shared_ptr<SingleEntityDecorator> entityDecorator; // the map entity the base stands on
@@ -113,6 +113,10 @@ public:
         float heading = 0;
     };
     const Placement& placement() const;
+
+    /// Where the base is drawn: its disc's centre, which a crowded field may shift a little from the base's own
+    /// position (where its units leave and land). Presses and the aiming arrow go by it.
+    engine::Vec3 picturePosition() const;
 
     const std::vector<std::shared_ptr<FullAction>>& outgoingActions() const { return actionListFrom; }
     const std::vector<std::shared_ptr<FullAction>>& incomingActions() const { return actionListTo; }

@@ -140,6 +140,7 @@ void MainController::awake() {
 
 void MainController::update() {
     calculateState();
+    pictureSpread_.update(allCells, engine::Scene::current().camera());
 }
 
 void MainController::onDestroy() {

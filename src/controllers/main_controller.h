@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/signal.h"
 #include "mapkit/map_data.h"
+#include "presentation/picture_spread.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,7 +59,7 @@ public:
     /// 2 s), makeBotHit (8 s, 10 s) and checkWinner (3 s, 2 s), hooks the map's pointer events and, in test mode,
     /// starts the level capture.
     void awake() override;
-    /// Steps every transfer in flight.
+    /// Steps every transfer in flight and keeps the bases' pictures apart on screen.
     void update() override;
     /// Unhooks the map events. A controller that leaves before its transfers are done (forced unload, quit) takes
     /// them along, so the class-wide list keeps no transfer of a scene that no longer exists.
@@ -115,6 +116,7 @@ private:
         engine::Signal<int, int>::Connection enter, exit;
         engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
+    BasePictureSpread pictureSpread_;
 };
 
 } // namespace game

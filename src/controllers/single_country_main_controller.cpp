@@ -67,16 +67,28 @@ void SingleCountryMainController::awake() {
         worldMap->onPointerUp.connect(*this, [this](float x, float y, int button) { onMouseRelease(x, y, button); });
     hooks_.down =
         worldMap->onPointerDown.connect(*this, [this](float x, float y, int button) { onMouseDown(x, y, button); });
+    engine::Ref<SingleCountryMainController> self(this);
+    // A base's disc, where it is drawn, wins the pointer over the provinces under it, for hovering as for pressing.
+    worldMap->provinceOverride = [self](mapkit::PlanePoint p) {
+        SingleCountryMainController* c = self.get();
+        const mapkit::Province* province = c ? c->provinceUnderPointer(p) : nullptr;
+        mapkit::WorldMap* m = c ? c->map.get() : nullptr;
+        return province && m ? m->getProvinceIndex(province) : -1;
+    };
 }
 
 void SingleCountryMainController::update() {
     if (clockRunning_) {
         calculateState();
     }
+    pictureSpread_.update(allCells, engine::Scene::current().camera());
 }
 
 void SingleCountryMainController::onDestroy() {
     hooks_ = {};
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        worldMap->provinceOverride = nullptr;
+    }
     actionList.clear();
 }
 

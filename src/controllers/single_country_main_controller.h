@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/signal.h"
 #include "mapkit/map_data.h"
+#include "presentation/picture_spread.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,7 +59,7 @@ public:
     /// without campaign data Germany is fought with Italy as the enemy; picks the country (the one a win moved on
     /// to, else the player's), loads it and hooks the map's province and pointer events.
     void awake() override;
-    /// Steps every transfer in flight, once the battle's clock runs.
+    /// Steps every transfer in flight, once the battle's clock runs, and keeps the bases' pictures apart on screen.
     void update() override;
     /// Unhooks the map events and drops this battle's transfers.
     void onDestroy() override;
@@ -115,6 +116,7 @@ private:
         engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
     bool clockRunning_ = false; // the camera has settled on the country being fought
+    BasePictureSpread pictureSpread_;
 };
 
 } // namespace game
