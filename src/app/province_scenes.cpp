@@ -46,7 +46,10 @@ void buildSingleCountryScene() {
     caption.text = "Next country";
     caption.fontSize = 22;
     caption.color = {1, 1, 1, 1};
-    engine::GameObject& pause = addPauseMenu();
+    engine::GameObject& pause = addPauseMenu([handle] {
+        game::SingleCountryMainController* c = handle.get();
+        return c && c->countOutcomeOnLeave();
+    });
     game::ResultScreen& result = addResultScreen(object, &pause);
     result.watch(controller);
     result.hideWhenShown.emplace_back(&next);

@@ -41,7 +41,10 @@ void buildMainScene() {
     controller.cellTemplate = game::makeCellTemplate();
     controller.handIcon = &hand;
     scene.create("OwnerLog").addComponent<OwnerLog>();
-    engine::GameObject& pause = addPauseMenu();
+    engine::GameObject& pause = addPauseMenu([handle = engine::Ref<game::MainController>(controller)] {
+        game::MainController* c = handle.get();
+        return c && c->countOutcomeOnLeave();
+    });
 
     engine::Ref<game::MainController> handle(&controller);
     if (game::GameInstance::TEST_MODE) {
