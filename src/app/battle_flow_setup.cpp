@@ -2,6 +2,7 @@
 
 #include "controllers/fair_start.h"
 #include "controllers/result_screen.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
@@ -25,6 +26,10 @@ engine::UiRect centred(float x, float y, float width, float height) {
 }
 
 } // namespace
+
+bool showsBattleFlow() {
+    return engine::Engine::exists() && engine::Engine::get().renderer() != nullptr;
+}
 
 game::FairStart& addFairStart(engine::GameObject& host) {
     auto& start = host.addComponent<game::FairStart>();

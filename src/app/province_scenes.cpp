@@ -4,6 +4,7 @@
 #include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
 #include "battle/battle_templates.h"
+#include "controllers/fair_start.h"
 #include "controllers/result_screen.h"
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
@@ -50,6 +51,20 @@ void buildSingleCountryScene() {
         game::SingleCountryMainController* c = handle.get();
         return c && c->countOutcomeOnLeave();
     });
+    if (!showsBattleFlow()) {
+        return;
+    }
+    game::FairStart& start = addFairStart(object);
+    // The controller starts its clock once the camera has settled on the country; the count holds it right there.
+    controller.onClockStarts = [start = engine::Ref<game::FairStart>(&start)] {
+        if (game::FairStart* s = start.get()) {
+            s->begin();
+        }
+    };
+    start.ready = [handle] {
+        const game::SingleCountryMainController* c = handle.get();
+        return c && c->clockRunning();
+    };
     game::ResultScreen& result = addResultScreen(object, &pause);
     result.watch(controller);
     result.hideWhenShown.emplace_back(&next);

@@ -47,8 +47,8 @@ void buildMainScene() {
     });
 
     engine::Ref<game::MainController> handle(&controller);
-    if (game::GameInstance::TEST_MODE) {
-        return; // the unattended level capture pictures each starting field as it is and moves on
+    if (game::GameInstance::TEST_MODE || !showsBattleFlow()) {
+        return; // the level capture pictures each starting field as it is; without pictures battles flow as ever
     }
     game::FairStart& start = addFairStart(object);
     // The bases are made in the controller's first tick and start in the next; the clock stops after that.

@@ -30,15 +30,43 @@ void FairStart::awake() {
 }
 
 void FairStart::update() {
-    if (started_ || hold_ != 0 || (ready && !ready())) {
+    if (started_ && ready && !ready()) {
+        rearm(); // a new field is on its way (the next country, a restart): it gets its own count
+    }
+    if (started_ || hold_ != 0 || (ready && !ready()) || (settled && !settled())) {
         return;
     }
-    // Asked for inside this tick: the clock stops once the tick is over, with the field built and started.
+    begin();
+}
+
+void FairStart::begin() {
+    if (hold_ != 0) {
+        return;
+    }
+    if (started_) {
+        rearm();
+    }
+    // Asked for inside a tick: the clock stops once the tick is over, with the field built and started.
     hold_ = engine::Engine::get().holdClock();
+    counted_ = 0;
     if (engine::Component* shown = cover.get()) {
         shown->enabled = true;
     }
     engine::log::info("battle clock held for the start count");
+}
+
+void FairStart::rearm() {
+    if (hold_ != 0) {
+        engine::Engine::get().releaseClock(hold_);
+    }
+    hold_ = 0;
+    started_ = false;
+    counted_ = 0;
+    goShown_ = 0;
+    if (engine::Component* shown = cover.get()) {
+        shown->enabled = false;
+    }
+    show(-1, 0);
 }
 
 void FairStart::onDestroy() {
@@ -57,7 +85,7 @@ void FairStart::onFrame() {
         show(goShown_ < goSeconds ? 0 : -1, static_cast<float>(goShown_ / std::max(goSeconds, 0.01f)));
         return;
     }
-    if (hold_ == 0 || (settled && !settled())) {
+    if (hold_ == 0) {
         return;
     }
     // A paused game (the pause menu, a lost focus) keeps the count where it is.

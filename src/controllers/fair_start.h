@@ -13,11 +13,12 @@ class Text;
 
 namespace game {
 
-/// Starts a battle fairly, for either kind of battle: once the field is built and its bases run (`ready`), the
-/// battle clock is held; when the camera has settled (`settled`) a short count, "3", "2", "1", runs on the unscaled
-/// clock, and with "Go!" the clock starts. While the clock is held nothing of the battle moves: no production, no
-/// bot turn, no transfer, and the count stands still while the game is paused. Scene setup fills the fields before
-/// the first tick.
+/// Starts a battle fairly, for either kind of battle: once the field is built and its bases run (`ready`) and the
+/// camera has settled (`settled`; its flight runs on the game clock, so it is not held), or when begin() is called,
+/// the battle clock is held and a short count, "3", "2", "1", runs on the unscaled clock; with "Go!" the clock
+/// starts. While the clock is held nothing of the battle moves: no production, no bot turn, no transfer, and the
+/// count stands still while the game is paused. A field that stops being ready after its start (the province
+/// battle's next country, a restart) gets a count of its own. Scene setup fills the fields before the first tick.
 class FairStart : public engine::Component {
 public:
     std::function<bool()> ready;          // the field is built and its bases run; empty: at the first tick
@@ -32,6 +33,10 @@ public:
     void awake() override;
     void update() override;
     void onDestroy() override;
+    /// Holds the clock and starts the count now (a controller that knows the moment its field is ready).
+    void begin();
+    /// Forgets the count done, for a new field; a hold in place is released.
+    void rearm();
 
     /// True from the hold until the clock starts.
     bool counting() const { return hold_ != 0; }
