@@ -35,14 +35,22 @@ game::FairStart& addFairStart(engine::GameObject& host) {
     auto& start = host.addComponent<game::FairStart>();
     auto& shield = host.addComponent<engine::TextureImage>(kCountLayer);
     shield.rect = engine::UiRect::stretch();
-    shield.color = {0, 0, 0, 0.18f};
+    shield.color = {0, 0, 0, 0.25f};
     shield.modal = true;
     auto& label = host.addComponent<engine::Text>(kCountLayer + 5);
     label.rect = engine::UiRect::stretch();
     label.fontStyle = engine::FontStyle::Bold;
     label.color = {1, 1, 1, 1};
+    // A dark copy a few points down and right, under the figure, so it reads on a white flag stripe too.
+    auto& shadow = host.addComponent<engine::Text>(kCountLayer + 4);
+    const float offset = engine::Screen::pixels(4);
+    shadow.rect = engine::UiRect{{0, 0}, {1, 1}, {offset, offset}, {offset, offset}};
+    shadow.fontStyle = engine::FontStyle::Bold;
+    shadow.color = {0.02f, 0.03f, 0.06f, 0.6f};
+    label.color = engine::Color::bytes(255, 214, 90);
     start.cover = &shield;
     start.label = &label;
+    start.shadow = &shadow;
     return start;
 }
 
@@ -56,7 +64,7 @@ game::ResultScreen& addResultScreen(engine::GameObject& host, engine::GameObject
     backdrop.modal = true; // the field goes on under the panel, out of reach
     auto& card = host.addComponent<engine::TextureImage>(kResultLayer + 1);
     card.rect = centred(0, 0, kCardWidth, kCardHeight);
-    card.color = engine::Color::bytes(28, 40, 62, 245);
+    card.color = engine::Color::bytes(28, 40, 62);
     const float top = -kCardHeight / 2;
 
     auto& title = host.addComponent<engine::Text>(kResultLayer + 5);

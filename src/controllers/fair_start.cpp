@@ -113,20 +113,23 @@ void FairStart::onFrame() {
 
 void FairStart::show(int count, float stepShare) {
     shown_ = count;
-    engine::Text* text = label.get();
-    if (!text) {
-        return;
-    }
-    text->enabled = count >= 0;
-    if (count < 0) {
-        return;
-    }
-    text->text = count > 0 ? std::to_string(count) : "Go!";
-    // Each figure comes in large and settles, then fades a little before the next.
+    // Each figure comes in large and settles, then fades a little before the next; "Go!" grows as it fades.
     const float share = std::clamp(stepShare, 0.0f, 1.0f);
     const float grow = 1 + 0.35f * (1 - share) * (1 - share);
-    text->fontSize = engine::Screen::pixels(labelPoints) * (count > 0 ? grow : 1 + 0.2f * share);
-    text->color.a = count > 0 ? 1 - 0.45f * share * share : 1 - share;
+    const float size = engine::Screen::pixels(labelPoints) * (count > 0 ? grow : 1 + 0.2f * share);
+    const float alpha = count > 0 ? 1 - 0.45f * share * share : 1 - share;
+    for (engine::Text* text : {label.get(), shadow.get()}) {
+        if (!text) {
+            continue;
+        }
+        text->enabled = count >= 0;
+        if (count < 0) {
+            continue;
+        }
+        text->text = count > 0 ? std::to_string(count) : "Go!";
+        text->fontSize = size;
+        text->color.a = text == shadow.get() ? 0.6f * alpha : alpha;
+    }
 }
 
 } // namespace game

@@ -24,6 +24,7 @@ public:
     std::function<bool()> ready;          // the field is built and its bases run; empty: at the first tick
     std::function<bool()> settled;        // the camera shows the field as it is played; empty: at once
     engine::Ref<engine::Text> label;      // shows the count and "Go!"; may be empty
+    engine::Ref<engine::Text> shadow;     // a dark copy under the label, so it reads on any flag; may be empty
     engine::Ref<engine::Component> cover; // enabled during the count: keeps the pointer off the field; may be empty
     float stepSeconds = 0.5f;             // each of "3", "2", "1", real seconds
     float goSeconds = 0.7f;               // how long "Go!" stays after the clock starts

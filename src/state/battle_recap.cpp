@@ -7,7 +7,7 @@ namespace game {
 namespace {
 
 std::string sideName(int32_t side) {
-    return side == 1 ? "yours" : side == 2 ? "the enemy's" : "";
+    return side == 1 ? "you" : side == 2 ? "enemy" : "";
 }
 
 std::string bases(int32_t n) {
@@ -33,7 +33,7 @@ std::string BattleRecap::details() const {
     text += "Units sent: you " + std::to_string(playerSent) + ", enemy " + std::to_string(botSent) + "\n";
     text += "Units landed: you " + std::to_string(playerLanded) + ", enemy " + std::to_string(botLanded) + "\n";
     text += "Largest transfer: ";
-    text += largestTransfer > 0 ? std::to_string(largestTransfer) + " units, " + sideName(largestBy) : "none";
+    text += largestTransfer > 0 ? std::to_string(largestTransfer) + " (" + sideName(largestBy) + ")" : "none";
     return text;
 }
 
