@@ -159,6 +159,8 @@ float Engine::sceneCover() const {
     switch (fade_.phase) {
     case Fade::Phase::Out:
         return ease(fade_.seconds / half);
+    case Fade::Phase::Covered:
+        return 1;
     case Fade::Phase::In:
         return 1 - ease(fade_.seconds / half);
     case Fade::Phase::None:
@@ -175,16 +177,17 @@ void Engine::advanceFade(double realSeconds) {
     if (fade_.phase == Fade::Phase::None) {
         return;
     }
+    if (fade_.phase == Fade::Phase::Covered) {
+        // The last frame showed the full cover: the load's stall, however long, shows no change.
+        applySceneLoad();
+        fade_ = {Fade::Phase::In, 0};
+        return;
+    }
     fade_.seconds += std::min(realSeconds, kFadeMaxStep);
     if (fade_.seconds < config_.sceneFadeSeconds * kFadeHalf) {
         return;
     }
-    if (fade_.phase == Fade::Phase::Out) {
-        applySceneLoad(); // under the full cover
-        fade_ = {Fade::Phase::In, 0};
-    } else {
-        fade_ = {};
-    }
+    fade_ = fade_.phase == Fade::Phase::Out ? Fade{Fade::Phase::Covered, 0} : Fade{};
 }
 
 void Engine::afterTickLoad() {

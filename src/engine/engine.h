@@ -60,8 +60,8 @@ private:
 ///   early updates (map pointer events) → repeating calls due, in due order → update() in creation order → trigger
 ///   contacts → routines for "next frame" and due delays → destroy sweep → pending scene load.
 /// With sceneFadeSeconds set, a pending load waits after that tick under a fade-out, during which no tick runs and
-/// no pointer or key event reaches the old scene; it is applied at the start of the displayed frame in which the
-/// picture is covered, and the ticks go on from the same tick number in the new scene while it fades in.
+/// no pointer or key event reaches the old scene; once a displayed frame has shown the full cover, it is applied at the
+/// start of the next, and the ticks go on from the same tick number in the new scene while it fades in.
 class Engine {
 public:
     /// A displayed frame runs at most this many ticks (at ×1, 60 Hz rules keep up down to 6 displayed frames a second).
@@ -101,7 +101,7 @@ public:
     /// How much of the picture the scene-change cover hides now, 0 (none) to 1 (all).
     float sceneCover() const;
     /// True while a pending scene load waits under its fade-out.
-    bool fadingOut() const { return fade_.phase == Fade::Phase::Out; }
+    bool fadingOut() const { return fade_.phase == Fade::Phase::Out || fade_.phase == Fade::Phase::Covered; }
 
     Scene& scene() { return *scene_; }
     Renderer* renderer() { return renderer_.get(); }
@@ -152,7 +152,7 @@ private:
     std::vector<std::uint64_t> clockHolds_;
     std::uint64_t nextClockHold_ = 1;
     struct Fade {
-        enum class Phase { None, Out, In };
+        enum class Phase { None, Out, Covered, In }; // Covered: one frame at full cover, the load at the next
         Phase phase = Phase::None;
         double seconds = 0; // spent in the phase
     } fade_;
