@@ -45,12 +45,12 @@ nlohmann::json recapJson(const game::BattleRecap& recap) {
 
 } // namespace
 
-nlohmann::json sceneState(float pixelsPerUnit) {
+nlohmann::json sceneState(double pixelsPerUnit) {
     nlohmann::json state = nlohmann::json::object();
     if (!engine::Engine::exists()) {
         return state;
     }
-    const float unit = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
+    const float unit = pixelsPerUnit > 0 ? static_cast<float>(pixelsPerUnit) : 1.0f;
     engine::Engine& engine = engine::Engine::get();
     engine::Scene& scene = engine.scene();
     const engine::Camera& camera = scene.camera();

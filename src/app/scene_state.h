@@ -9,6 +9,6 @@ namespace app {
 /// names, the sender, units in flight and still to leave), the active buttons (centre and size), the result panel
 /// while it shows (title, recap and whether it waits for Continue) and the campaign's current level. Screen figures
 /// are pixels divided by `pixelsPerUnit` (1: pixels; a page's pixel ratio: CSS pixels).
-nlohmann::json sceneState(float pixelsPerUnit = 1);
+nlohmann::json sceneState(double pixelsPerUnit = 1);
 
 } // namespace app
