@@ -214,7 +214,7 @@ EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
         nlohmann::json bases = nlohmann::json::array();
         const engine::Camera& camera = engine.scene().camera();
         for (game::Cell* cell : engine.scene().componentsOfType<game::Cell>()) {
-            const engine::Vec2 at = camera.worldToScreen(cell->transform().position());
+            const engine::Vec2 at = camera.worldToScreen(cell->picturePosition());
             const engine::SpriteRenderer* disc = cell->planetSprite.get();
             const float radius =
                 disc ? disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x) * camera.pixelsPerUnit() : 0;

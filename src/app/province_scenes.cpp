@@ -43,7 +43,10 @@ void buildSingleCountryScene() {
     caption.text = "Next country";
     caption.fontSize = 22;
     caption.color = {1, 1, 1, 1};
-    addPauseMenu();
+    addPauseMenu([handle] {
+        game::SingleCountryMainController* c = handle.get();
+        return c && c->countOutcomeOnLeave();
+    });
 }
 
 void registerProvinceScenes() {

@@ -36,7 +36,10 @@ void buildMainScene() {
     controller.cellTemplate = game::makeCellTemplate();
     controller.handIcon = &hand;
     scene.create("OwnerLog").addComponent<OwnerLog>();
-    addPauseMenu();
+    addPauseMenu([handle = engine::Ref<game::MainController>(controller)] {
+        game::MainController* c = handle.get();
+        return c && c->countOutcomeOnLeave();
+    });
 }
 
 void registerWorldBattleScenes() {

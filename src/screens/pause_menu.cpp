@@ -62,7 +62,11 @@ void PauseMenu::resume() {
 
 void PauseMenu::leave() {
     resume();
-    engine::log::info("battle left unfinished; nothing is stored");
+    if (countDecidedOutcome && countDecidedOutcome()) {
+        engine::log::info("battle left after its outcome was decided; the outcome counts");
+    } else {
+        engine::log::info("battle left unfinished; nothing is stored");
+    }
     engine::SceneManager::loadScene("ChooseCountry");
 }
 
