@@ -66,6 +66,7 @@ void buildMainScene() {
 
     game::ResultScreen& result = addResultScreen(object, &pause);
     result.watch(controller);
+    result.hideWhenShown.emplace_back(&hand); // the first level's hint has nothing more to say
     result.describeBattle = [](game::BattleRecap& recap) {
         recap.level = game::GameInstance::getInstance().currentLevel;
     };

@@ -93,9 +93,12 @@ void ResultScreen::show(Outcome outcome) {
     }
     counter_.fill(recap_);
     showParts(true);
+    hiddenByPanel_.clear();
     for (const auto& handle : hideWhenShown) {
-        if (engine::GameObject* object = handle.get()) {
+        engine::GameObject* object = handle.get();
+        if (object && object->activeSelf()) {
             object->setActive(false);
+            hiddenByPanel_.emplace_back(object);
         }
     }
     if (engine::Text* text = title.get()) {
@@ -117,11 +120,12 @@ void ResultScreen::hide() {
     shownOutcome_ = Outcome::InProgress;
     continuePressed_ = false;
     showParts(false);
-    for (const auto& handle : hideWhenShown) {
+    for (const auto& handle : hiddenByPanel_) { // only what the panel put away comes back
         if (engine::GameObject* object = handle.get()) {
             object->setActive(true);
         }
     }
+    hiddenByPanel_.clear();
     engine::log::info("result withdrawn: the battle goes on");
 }
 

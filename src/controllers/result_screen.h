@@ -90,6 +90,7 @@ private:
     std::function<const std::vector<engine::Ref<engine::GameObject>>*()> bases_;
     std::function<const std::vector<std::shared_ptr<FullAction>>*()> transfers_;
     RecapCounter counter_;
+    std::vector<engine::Ref<engine::GameObject>> hiddenByPanel_; // of hideWhenShown, those that were showing
     BattleRecap recap_;
     std::optional<std::string> heldScene_; // the next scene, asked for while Continue was not yet pressed
     std::uint64_t firstTick_ = 0;
