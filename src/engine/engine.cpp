@@ -208,10 +208,7 @@ bool Engine::frame() {
     Time::unscaledNow_ += real;
     if (!started_) {
         started_ = true;
-        applySceneLoad(); // a scene asked for before the first frame is built now
-        if (config_.sceneFadeSeconds > 0 && renderer_) {
-            fade_ = {Fade::Phase::In, 0}; // the first picture comes up out of the cover too
-        }
+        applySceneLoad(); // a scene asked for before the first frame is built now; its first picture is no change
         accumulator_ += real * effectiveTimeScale();
         accumulator_ = std::max(accumulator_, kTickSeconds); // the first picture shows a started scene
     } else {
