@@ -68,6 +68,11 @@ void buildSingleCountryScene() {
     game::ResultScreen& result = addResultScreen(object, &pause);
     result.watch(controller);
     result.hideWhenShown.emplace_back(&next);
+    start.onStart = [r = engine::Ref<game::ResultScreen>(&result)] {
+        if (game::ResultScreen* shown = r.get()) {
+            shown->battleClockStarted();
+        }
+    };
     result.describeBattle = [](game::BattleRecap& recap) {
         const mapkit::Country* fought = game::GameInstance::getInstance().singleChosenCountry;
         recap.country = fought ? fought->name : "";

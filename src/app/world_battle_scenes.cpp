@@ -66,7 +66,12 @@ void buildMainScene() {
 
     game::ResultScreen& result = addResultScreen(object, &pause);
     result.watch(controller);
-    result.hideWhenShown.emplace_back(&hand); // the first level's hint has nothing more to say
+    result.hideWhenShown.emplace_back(&hand);
+    start.onStart = [r = engine::Ref<game::ResultScreen>(&result)] {
+        if (game::ResultScreen* shown = r.get()) {
+            shown->battleClockStarted();
+        }
+    }; // the first level's hint has nothing more to say
     result.describeBattle = [](game::BattleRecap& recap) {
         recap.level = game::GameInstance::getInstance().currentLevel;
     };

@@ -32,6 +32,14 @@ void ResultScreen::showParts(bool on) {
     }
 }
 
+void ResultScreen::battleClockStarted() {
+    started_ = true;
+    firstTick_ = engine::Time::tickCount();
+    if (freshCounter_) {
+        counter_ = freshCounter_();
+    }
+}
+
 void ResultScreen::onDestroy() {
     heldScene_.reset();
 }

@@ -60,7 +60,12 @@ public:
         };
         transfers_ = [] { return &Controller::actionList; };
         counter_ = RecapCounter(Controller::lastActionId);
+        freshCounter_ = [] { return RecapCounter(Controller::lastActionId); };
     }
+
+    /// The battle's clock starts now (after a start count): the battle time counts from here, and the counts begin
+    /// afresh, so a province battle's next country or restart tells only its own battle.
+    void battleClockStarted();
 
     void awake() override;
     void onDestroy() override;
@@ -90,6 +95,7 @@ private:
     std::function<const std::vector<engine::Ref<engine::GameObject>>*()> bases_;
     std::function<const std::vector<std::shared_ptr<FullAction>>*()> transfers_;
     RecapCounter counter_;
+    std::function<RecapCounter()> freshCounter_;
     std::vector<engine::Ref<engine::GameObject>> hiddenByPanel_; // of hideWhenShown, those that were showing
     BattleRecap recap_;
     std::optional<std::string> heldScene_; // the next scene, asked for while Continue was not yet pressed
