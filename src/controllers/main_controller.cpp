@@ -429,6 +429,8 @@ void MainController::checkWinner() {
     if (!actionList.empty()) {
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
+    // Asked once: the next scene may wait for the player (the result panel), and the win must not count twice.
+    cancelInvoke("checkWinner");
     storeOutcome(won);
     engine::SceneManager::loadScene("ChooseCountry");
 }

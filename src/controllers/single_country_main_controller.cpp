@@ -126,6 +126,9 @@ engine::Routine SingleCountryMainController::startClockWhenSettled() {
             cell->startProduction();
         }
     }
+    if (onClockStarts) {
+        onClockStarts();
+    }
 }
 
 void SingleCountryMainController::drawProvinces() {
@@ -363,6 +366,8 @@ void SingleCountryMainController::checkWinner() {
     if (result == GameState::InProgress || !actionList.empty()) {
         return; // asked again in 3 s, until the last transfers have landed and been pruned
     }
+    // Asked once: the next scene may wait for the player (the result panel), and a win must move on one country.
+    cancelInvoke("checkWinner");
     countOutcome(result);
     engine::SceneManager::loadScene("SingleCountry");
 }

@@ -104,6 +104,11 @@ public:
     /// The map's country after `index` that has at least two provinces, wrapping past the end; nullptr if none.
     const mapkit::Country* nextPlayableCountry(int index) const;
 
+    /// True once the camera has settled on the country being fought and the battle's clock runs.
+    bool clockRunning() const { return clockRunning_; }
+    /// Scene setup: called in the tick the battle's clock starts (a start count may hold it there).
+    std::function<void()> onClockStarts;
+
 private:
     engine::Routine startClockWhenSettled();
     void countOutcome(GameState result);

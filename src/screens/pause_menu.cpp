@@ -28,6 +28,15 @@ void PauseMenu::onDestroy() {
 }
 
 void PauseMenu::readKeys() {
+    if (!activeAndEnabled()) {
+        return; // put away (the battle's result is shown)
+    }
+    // A game that loses focus stands still anyway; the panel says so, and stays until the player resumes.
+    const bool focused = engine::Engine::get().focused();
+    if (!focused && focusedBefore_) {
+        pause();
+    }
+    focusedBefore_ = focused;
     for (const engine::KeyEvent& key : engine::Input::frameKeyEvents()) {
         if (key.key == engine::KeyEvent::Key::Escape || key.key == engine::KeyEvent::Key::P) {
             paused_ ? resume() : pause();
