@@ -14,6 +14,7 @@
 #include "mapkit/world_map.h"
 #include "presentation/dont_destroy_on_load_unload.h"
 #include "screens/choose_country_main_controller.h"
+#include "screens/level_tag.h"
 #include "screens/settings_controller.h"
 #include "state/game_instance.h"
 
@@ -32,6 +33,7 @@ using engine::UiRect;
 constexpr int kPanelLayer = engine::layer::kUi + 100; // the settings panel lies over the campaign controls
 constexpr float kTopBarHeight = 76;
 constexpr float kBottomBarHeight = 236;
+constexpr float kStartTop = 326;                  // the start control's top edge, above the screen's bottom
 const Color kBarColor{0.05f, 0.08f, 0.14f, 0.82f};
 const Color kPanelColor = Color::bytes(28, 40, 62);
 const Color kButtonColor = Color::bytes(52, 120, 196);
@@ -240,6 +242,10 @@ void buildChooseCountryScene() {
 
     // The map frames the current region in the band between the bars, so no level hides under them.
     map.setScreenInsets(kTopBarHeight, kBottomBarHeight);
+    auto& tag = scene.create("LevelTag").addComponent<game::LevelTag>();
+    tag.map = &map;
+    tag.bandTop = kTopBarHeight;
+    tag.bandBottom = kBottomBarHeight;
     GameObject& topBar = scene.create("TopBar");
     auto& top = topBar.addComponent<engine::TextureImage>();
     top.rect = UiRect{{0, 0}, {1, 0}, {0, 0}, {0, kTopBarHeight}};
@@ -276,7 +282,7 @@ void buildChooseCountryScene() {
               });
 
     GameObject& startBar = scene.create("StartBar");
-    startBar.addComponent<engine::UiGroup>().rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -326}, {170, -250}};
+    startBar.addComponent<engine::UiGroup>().rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -kStartTop}, {170, -250}};
     addButton(
         startBar, "StartGame", "Start battle \u25B6", UiRect::stretch(), engine::layer::kUi + 2,
         [handle] {
