@@ -33,8 +33,9 @@ using engine::UiRect;
 constexpr int kPanelLayer = engine::layer::kUi + 100; // the settings panel lies over the campaign controls
 constexpr float kTopBarHeight = 76;
 constexpr float kBottomBarHeight = 236;
-constexpr float kStartTop = 326;                  // the start control's top edge, above the screen's bottom
+constexpr float kStartTop = 326; // the start control's top edge, above the screen's bottom
 const Color kBarColor{0.05f, 0.08f, 0.14f, 0.82f};
+const Color kBottomBarColor{0.05f, 0.08f, 0.14f, 1};
 const Color kPanelColor = Color::bytes(28, 40, 62);
 const Color kButtonColor = Color::bytes(52, 120, 196);
 const Color kLockedFace = Color::bytes(120, 124, 132);
@@ -258,7 +259,7 @@ void buildChooseCountryScene() {
     GameObject& bottom = scene.create("BottomBar");
     auto& bar = bottom.addComponent<engine::TextureImage>();
     bar.rect = UiRect{{0, 1}, {1, 1}, {0, -kBottomBarHeight}, {0, 0}};
-    bar.color = kBarColor;
+    bar.color = kBottomBarColor; // opaque: the panels cover most of it, and the map under it is only noise
     GameObject& own =
         addCountryPanel(bottom, "OwnCountry", "Your country", UiRect{{0, 0}, {1 / 3.0f, 1}, {12, 12}, {-6, -12}});
     GameObject& enemy =

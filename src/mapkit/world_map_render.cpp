@@ -531,14 +531,29 @@ void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& 
     const int screenW = camera.viewportWidth();
     const int screenH = camera.viewportHeight();
     if (blinkLayer_.dirty || viewChanged || !blinkLayer_.texture) {
-        // The screen rectangle the blinking countries (and their outlines) cover.
+        // The layer covers the blinking countries' main regions and what lies among them; far islands (the Azores,
+        // the Canaries) would make it several times larger and stay in the second colour.
+        std::optional<PlaneRect> mains;
+        for (const auto& [index, blink] : blinks_) {
+            const auto& regions = data_->countries[static_cast<std::size_t>(index)].regions;
+            if (!isHidden(index) && !regions.empty()) {
+                mains = mains ? unite(*mains, regions.front().bounds) : regions.front().bounds;
+            }
+        }
+        const PlaneRect reach = mains ? PlaneRect{mains->x - mains->width * 0.05f, mains->y - mains->height * 0.05f,
+                                                  mains->width * 1.1f, mains->height * 1.1f}
+                                      : visible;
+        auto inLayer = [&](const Region& region) {
+            return overlaps(region.bounds, visible) && overlaps(region.bounds, reach);
+        };
+        // The screen rectangle those regions (and their outlines) cover.
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (const auto& [index, blink] : blinks_) {
             if (isHidden(index)) {
                 continue;
             }
             for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
-                if (!overlaps(region.bounds, visible)) {
+                if (!inLayer(region)) {
                     continue;
                 }
                 const engine::Vec2 a = toScreen({region.bounds.x, region.bounds.y});
@@ -587,7 +602,7 @@ void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& 
                 continue;
             }
             for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
-                if (!overlaps(region.bounds, visible)) {
+                if (!inLayer(region)) {
                     continue;
                 }
                 if (isFocused(index)) {
@@ -608,7 +623,7 @@ void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& 
             }
             const float width = custom ? std::max(1.0f, outline.width * camera.pixelsPerUnit()) : 1.0f;
             for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
-                if (overlaps(region.bounds, visible)) {
+                if (inLayer(region)) {
                     appendRings(vertices, region, toScreen,
                                 shownColor(index, custom ? outline.color : defaultOutlineColor), width, shift);
                 }
