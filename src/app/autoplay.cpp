@@ -157,10 +157,10 @@ template <class Controller> void Autoplay::move(Controller& controller) {
     engine::StampedInput press;
     press.tick = tick;
     press.pointer.type = engine::PointerEvent::Type::Down;
-    press.pointer.position = camera.worldToScreen(strongest->transform().position());
+    press.pointer.position = camera.worldToScreen(controller.restingPosition(*strongest));
     engine::StampedInput release = press;
     release.pointer.type = engine::PointerEvent::Type::Up;
-    release.pointer.position = camera.worldToScreen(weakest->transform().position());
+    release.pointer.position = camera.worldToScreen(controller.restingPosition(*weakest));
     engine::Input::pushAt(press);
     engine::Input::pushAt(release);
 }

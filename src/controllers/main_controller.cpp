@@ -477,4 +477,8 @@ engine::Routine MainController::TakeScreenshotAndShare() {
     engine::SceneManager::loadScene("ChooseCountry");
 }
 
+engine::Vec3 MainController::restingPosition(const Cell& cell) {
+    return cell.transform().position();
+}
+
 } // namespace game

@@ -96,6 +96,8 @@ public:
     /// The country a pointer at `planePoint` means: the base whose disc holds the point wins over the country
     /// polygons under it; elsewhere the country under the point. nullptr over the sea or nowhere.
     const mapkit::Country* countryUnderPointer(mapkit::PlanePoint planePoint) const;
+    /// Where `cell` stands (the world battle never moves a base's picture).
+    static engine::Vec3 restingPosition(const Cell& cell);
     /// The Cell on a base object, or nullptr.
     static Cell* cellOf(const engine::Ref<engine::GameObject>& base);
 

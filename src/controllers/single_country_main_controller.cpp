@@ -224,10 +224,23 @@ const mapkit::Province* SingleCountryMainController::provinceUnderPointer(mapkit
     if (!worldMap) {
         return nullptr;
     }
-    const Cell* base =
-        baseAtPointer(allCells, worldMap->planeToWorld(planePoint), fingertipRadius(engine::Scene::current().camera()));
+    // The lifted picture only shows the hover: a release is meant for the base where it stands.
+    const Cell* base = baseAtPointer(allCells, worldMap->planeToWorld(planePoint),
+                                     fingertipRadius(engine::Scene::current().camera()), liftedBase(), lift());
     const mapkit::Province* province = base ? base->entityDecorator->province : nullptr;
     return province ? province : worldMap->getProvinceAt(planePoint);
+}
+
+Cell* SingleCountryMainController::liftedBase() const {
+    mapkit::WorldMap* worldMap = map.get();
+    const mapkit::Province* lifted =
+        worldMap && lastProvinceIndex != -1 ? worldMap->getProvince(lastProvinceIndex) : nullptr;
+    return lifted ? baseOfProvince(lifted->id) : nullptr;
+}
+
+engine::Vec3 SingleCountryMainController::restingPosition(const Cell& cell) const {
+    const engine::Vec3 at = cell.transform().position();
+    return &cell == liftedBase() ? at - lift() : at;
 }
 
 const mapkit::Country* SingleCountryMainController::nextPlayableCountry(int index) const {
@@ -252,14 +265,10 @@ void SingleCountryMainController::onProvinceEnter(int provinceIndex, int /*regio
     if (Cell* attacker = cellOf(attackerCell); attacker && attacker->id == entered->id) {
         return;
     }
-    const engine::Vec3 lift{zoomLevel, zoomLevel, 0};
-    if (lastProvinceIndex != -1) {
-        const mapkit::Province* last = worldMap->getProvince(lastProvinceIndex);
-        if (Cell* lifted = last ? baseOfProvince(last->id) : nullptr) {
-            lifted->transform().setPosition(lifted->transform().position() - lift);
-        }
+    if (Cell* lifted = liftedBase()) {
+        lifted->transform().setPosition(lifted->transform().position() - lift());
     }
-    entered->transform().setPosition(entered->transform().position() + lift);
+    entered->transform().setPosition(entered->transform().position() + lift());
     lastProvinceIndex = provinceIndex;
 }
 

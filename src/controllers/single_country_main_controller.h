@@ -93,11 +93,15 @@ public:
     /// The province a pointer at `planePoint` means: the base whose disc holds the point wins over the provinces
     /// under it; elsewhere the province under the point. nullptr where there is none.
     const mapkit::Province* provinceUnderPointer(mapkit::PlanePoint planePoint) const;
+    /// Where `cell` stands, whether or not its picture is lifted by the hover.
+    engine::Vec3 restingPosition(const Cell& cell) const;
     /// The map's country after `index` that has at least two provinces, wrapping past the end; nullptr if none.
     const mapkit::Country* nextPlayableCountry(int index) const;
 
 private:
     Cell* baseOfProvince(int provinceId) const;
+    Cell* liftedBase() const;
+    engine::Vec3 lift() const { return {zoomLevel, zoomLevel, 0}; }
     void clearField();
     std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);
 

@@ -143,6 +143,29 @@ TEST_F(ProvinceBattleTest, HoverLiftsTheEnteredBaseAndPutsThePreviousOneBack) {
     EXPECT_EQ(controller.lastProvinceIndex, provinceIndex(a));
 }
 
+TEST_F(ProvinceBattleTest, ADragReachesTheBaseItEndsOnThoughTheHoverLiftsItsPicture) {
+    // Bases a few pixels apart (Tokyo and Kanagawa; Macedonia's small municipalities): the base lifted under the
+    // pointer must not hand the release to a neighbour whose disc now lies closer to the pointer.
+    for (const char* fought : {"Japan", "Macedonia"}) {
+        SCOPED_TRACE(fought);
+        SingleCountryMainController& controller = start(fought, "Italy");
+        controller.cancelInvoke("makeBotHit");
+        ticks(120); // the camera has arrived
+        int missed = 0;
+        for (std::size_t i = 1; i < controller.allCells.size(); ++i) {
+            Cell& target = base(i);
+            const engine::Vec2 at = engine_.scene().camera().worldToScreen(controller.restingPosition(target));
+            press(screenOf(base(0)));
+            pointer(engine::PointerEvent::Type::Move, at);
+            release(at);
+            ASSERT_FALSE(Registry::actionList.empty());
+            missed += Registry::actionList.back()->toCell.get() != &target;
+            Registry::actionList.clear();
+        }
+        EXPECT_EQ(missed, 0) << "of " << controller.allCells.size() - 1 << " drags";
+    }
+}
+
 TEST_F(ProvinceBattleTest, ABaseTheBotTakesDuringTheDragLaunchesNothingOnRelease) {
     start("Germany", "Italy");
     Cell& own = base(0);
