@@ -89,30 +89,24 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
 }
 
 void Autoplay::pressStart() {
-    // The campaign screen's start control is pressed as a person would, once the screen has settled and no advert
-    // covers it; a press that went nowhere is tried again.
+    // The campaign screen's start control is pressed once the screen has settled and no advert covers it, on the
+    // next whole second of the visit counted in ticks. An advert ends on a displayed frame and the screen's pointer
+    // events reach the controls once per displayed frame, so the control is clicked on that tick instead: the
+    // battles that follow are then the same at every frame rate.
     const std::uint64_t now = engine::Time::tickCount();
     if (campaignTick_ == 0) {
         campaignTick_ = now;
     }
     if (platform::ads().showing() || now < campaignTick_ + kCampaignSettleTicks || now < nextStartPress_ ||
-        !engine::SceneManager::pendingScene().empty()) {
+        (now - campaignTick_) % kStartPressGridTicks != 0 || !engine::SceneManager::pendingScene().empty()) {
         return;
     }
     engine::GameObject* start = engine::Scene::current().find("StartGame");
     auto* button = start ? start->getComponent<engine::Button>() : nullptr;
-    if (!button || !button->activeAndEnabled()) {
+    if (!button || !button->activeAndEnabled() || !button->interactable || !button->onClick) {
         return;
     }
-    const engine::Camera& camera = engine::Scene::current().camera();
-    const engine::Vec2 at = button->screenRect(camera.viewportWidth(), camera.viewportHeight()).center();
-    engine::PointerEvent press;
-    press.type = engine::PointerEvent::Type::Down;
-    press.position = at;
-    engine::PointerEvent release = press;
-    release.type = engine::PointerEvent::Type::Up;
-    engine::Input::push(press);
-    engine::Input::push(release);
+    button->onClick();
     nextStartPress_ = now + kCampaignSettleTicks;
 }
 

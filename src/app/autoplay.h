@@ -9,7 +9,7 @@
 
 namespace app {
 
-/// A scripted player for headless runs, on a persistent object: on the campaign screen it presses the start
+/// A scripted player for headless runs, on a persistent object: on the campaign screen it clicks the start
 /// control; in every world or province battle it takes the player's side (every few seconds it sends its strongest
 /// base at the weakest base it does not own, by pointer gestures as a person would), and when a battle ends it hands
 /// one JSON line to `report`. After `battleLimit` battles (0: no limit) it ends the run.
@@ -28,6 +28,7 @@ public:
 
 private:
     static constexpr std::uint64_t kCampaignSettleTicks = 6;
+    static constexpr std::uint64_t kStartPressGridTicks = 60;
     void pressStart();
     template <class Controller> void follow(const char* afterScene);
     template <class Controller> void startBattle(Controller& controller);
