@@ -1,6 +1,7 @@
 #include "battle/cell.h"
 
 #include "battle/action_registry.h"
+#include "battle/battle_rules.h"
 #include "battle/bullet.h"
 #include "engine/colliders.h"
 #include "engine/game_object.h"
@@ -20,8 +21,8 @@ namespace game {
 
 namespace {
 
-constexpr float kFirstProduction = 1.0f;
-constexpr float kProductionPeriod = 0.6f;
+constexpr float kFirstProduction = rules::kFirstProduction;
+constexpr float kProductionPeriod = rules::kProductionPeriod;
 constexpr float kArrowWidthPerScale = 0.52f;
 constexpr float kLaneStepPerScale = 0.2f; // scale / 5 per lane
 const engine::Vec3 kDepthOffset{0, 0, -0.2f};
@@ -36,6 +37,7 @@ Cell::Cell() : cellSetup(std::make_shared<CellSetup>()), gameInstance(&GameInsta
 void Cell::awake() {
     amountText = gameObject().getComponentInChildren<engine::TextMesh>();
     assignCorrectImage();
+    firstProductionAt = engine::Time::timePrecise() + kFirstProduction;
     invokeRepeating("increaseAmount", &Cell::increaseAmount, kFirstProduction, kProductionPeriod);
 }
 
