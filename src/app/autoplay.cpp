@@ -83,8 +83,23 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
         return;
     }
     if (now >= nextMove_) {
-        nextMove_ += movePeriodSeconds;
-        move(*controller);
+        if (playerOpponent) {
+            const game::OpponentPlay play = game::opponentPlay(*playerOpponent);
+            nextMove_ += play.period;
+            if (controller->getGameResult() == Controller::GameState::InProgress) {
+                const double before = engine::Time::realtimeSinceStartup();
+                // The seed bot's cap on the player's side is the world battle's for the bot.
+                game::takePolicyTurn(
+                    play.policy, controller->allCells, Controller::actionList,
+                    [controller](const game::Cell& cell) { return controller->restingPosition(cell); }, 1,
+                    play.maxLaunches > 0 ? play.maxLaunches : 2);
+                decisionSeconds_ += engine::Time::realtimeSinceStartup() - before;
+                ++decisions_;
+            }
+        } else {
+            nextMove_ += movePeriodSeconds;
+            move(*controller);
+        }
     }
 }
 
@@ -119,8 +134,10 @@ template <class Controller> void Autoplay::startBattle(Controller& /*controller*
     startActionId_ = Controller::lastActionId;
     startLanded_ = game::Bullet::unitsLanded();
     startWall_ = engine::Time::realtimeSinceStartup();
-    nextMove_ = firstMoveSeconds;
+    nextMove_ = playerOpponent ? game::opponentPlay(*playerOpponent).firstTurn : firstMoveSeconds;
     peakProjectiles_ = 0;
+    decisionSeconds_ = 0;
+    decisions_ = 0;
 }
 
 template <class Controller> void Autoplay::move(Controller& controller) {
@@ -170,14 +187,21 @@ template <class Controller> void Autoplay::finishBattle(const char* winner) {
     } else {
         std::snprintf(where, sizeof where, "\"level\":%d", level_);
     }
-    char line[640];
+    // Runs with a policy on the player's side also say how long its decisions took (wall clock, like
+    // wallSeconds, so not part of what equal runs repeat).
+    char decisions[96] = "";
+    if (playerOpponent && decisions_ > 0) {
+        std::snprintf(decisions, sizeof decisions, ",\"decisionMs\":%.4f",
+                      decisionSeconds_ * 1000.0 / static_cast<double>(decisions_));
+    }
+    char line[720];
     std::snprintf(line, sizeof line,
                   "{\"battle\":%" PRIu64 ",%s,\"winner\":\"%s\",\"gameSeconds\":%.3f,\"ticks\":%" PRIu64
                   ",\"transfers\":%" PRId64 ",\"unitsLanded\":%" PRIu64 ",\"peakProjectiles\":%" PRId64
-                  ",\"wallSeconds\":%.3f}",
+                  ",\"wallSeconds\":%.3f%s}",
                   battles_, where, winner, static_cast<double>(ticks) * engine::kTickSeconds, ticks,
                   Controller::lastActionId - startActionId_, game::Bullet::unitsLanded() - startLanded_,
-                  peakProjectiles_, engine::Time::realtimeSinceStartup() - startWall_);
+                  peakProjectiles_, engine::Time::realtimeSinceStartup() - startWall_, decisions);
     if (report) {
         report(line);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -21,6 +23,8 @@ public:
     /// A battle still undecided after this long is reported with the winner "none" and replayed.
     float maxBattleSeconds = 3600;
     std::function<void(const std::string&)> report;
+    /// When set, this opponent's policy plays the player's side on its own turns instead of the scripted gestures.
+    std::optional<game::Opponent> playerOpponent;
 
     void update() override;
 
@@ -48,6 +52,8 @@ private:
     double startWall_ = 0;
     double nextMove_ = 0;
     std::int64_t peakProjectiles_ = 0;
+    double decisionSeconds_ = 0; // wall time the player's policy spent deciding in this battle
+    std::uint64_t decisions_ = 0;
 };
 
 } // namespace app

@@ -112,7 +112,15 @@ void MainController::awake() {
 
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<WorldBattle>::cleanActions(); }, 0.0f, 2.0f);
-    invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
+    const GameSettings& settings = gameInstance->gameSettings;
+    opponent = opponentOverride.value_or(
+        opponentForLevel(settings.opponentLevel, settings.risingOpponents, gameInstance->currentLevel));
+    if (opponent == Opponent::Classic) {
+        invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
+    } else {
+        const OpponentPlay play = opponentPlay(opponent);
+        invokeRepeating("makeBotHit", &MainController::makeBotHit, play.firstTurn, play.period);
+    }
     invokeRepeating("checkWinner", &MainController::checkWinner, 3.0f, 2.0f);
 
     // The connections end with the controller; a handler is never called once it has been destroyed.
@@ -397,7 +405,12 @@ void MainController::makeBotHit() {
     if (getGameResult() != GameState::InProgress) {
         return;
     }
-    makeBotTurn(allCells, botMaxSimultanouesHits);
+    if (opponent == Opponent::Classic) {
+        makeBotTurn(allCells, botMaxSimultanouesHits);
+        return;
+    }
+    const OpponentPlay play = opponentPlay(opponent);
+    takePolicyTurn(play.policy, allCells, actionList, restingPosition, 2, play.maxLaunches);
 }
 
 MainController::GameState MainController::getGameResult() const {

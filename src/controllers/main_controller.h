@@ -2,6 +2,7 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
@@ -51,6 +52,7 @@ public:
     engine::Ref<engine::GameObject> attackerCell; // the player's base a drag started from, or none
     std::map<int32_t, engine::Ref<engine::GameObject>> countryIndexToCell; // map country index → base on it
     int32_t currentHoveredCountryIndex = -1;                               // last entered country that has a base
+    Opponent opponent = Opponent::Classic; // how the bot plays this battle; set at creation
 
     MainController();
 

@@ -13,6 +13,7 @@
 #include "presentation/sound_effects.h"
 #include "state/game_instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -94,7 +95,15 @@ void SingleCountryMainController::loadCountry() {
 
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
-    invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
+    opponent = opponentOverride.value_or(opponentForLevel(gameInstance->gameSettings.opponentLevel, false, 0));
+    if (opponent == Opponent::Classic) {
+        invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
+    } else {
+        // The stronger opponents wait for the camera's flight to end before their first turn.
+        const OpponentPlay play = opponentPlay(opponent);
+        invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit,
+                        std::max(play.firstTurn, kFlightSeconds + 0.5f), play.period);
+    }
     invokeRepeating("checkWinner", &SingleCountryMainController::checkWinner, 3.0f, 3.0f);
 }
 
@@ -316,7 +325,14 @@ void SingleCountryMainController::makeBotHit() {
     if (getGameResult() != GameState::InProgress) {
         return;
     }
-    makeBotTurn(allCells, botMaxSimultanouesHits);
+    if (opponent == Opponent::Classic) {
+        makeBotTurn(allCells, botMaxSimultanouesHits);
+        return;
+    }
+    const OpponentPlay play = opponentPlay(opponent);
+    takePolicyTurn(
+        play.policy, allCells, actionList, [this](const Cell& cell) { return restingPosition(cell); }, 2,
+        play.maxLaunches);
 }
 
 SingleCountryMainController::GameState SingleCountryMainController::getGameResult() const {

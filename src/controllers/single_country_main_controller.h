@@ -2,6 +2,7 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -52,6 +53,7 @@ public:
     int32_t botMaxSimultanouesHits = 1;                    // most bot launches per turn; 3 once the bot's base exists
     std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
     engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
+    Opponent opponent = Opponent::Classic; // how the bot plays; set when a country is loaded
 
     /// Creation: without campaign data Germany is fought with Italy as the enemy; picks the country (the one a
     /// win moved on to, else the player's), loads it and hooks the map's province and pointer events.
