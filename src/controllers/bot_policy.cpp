@@ -533,11 +533,11 @@ OpponentPlay opponentPlay(Opponent opponent) {
     case Opponent::Classic:
         return {BotPolicy::Seed, 8, 10, 0};
     case Opponent::Tactician:
-        return {BotPolicy::Planner, 8, 10, 1};
+        return {BotPolicy::Planner, 8, 12, 2};
     case Opponent::General:
-        return {BotPolicy::Planner, 8, 8, 2};
+        return {BotPolicy::Planner, 6, 6, 2};
     case Opponent::Marshal:
-        return {BotPolicy::Planner, 5, 5, 3};
+        return {BotPolicy::Planner, 4, 2.5f, 3};
     }
     return {};
 }
