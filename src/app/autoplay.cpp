@@ -92,7 +92,7 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
                 game::takePolicyTurn(
                     play.policy, controller->allCells, Controller::actionList,
                     [controller](const game::Cell& cell) { return controller->restingPosition(cell); }, 1,
-                    play.maxLaunches > 0 ? play.maxLaunches : 2);
+                    play.maxLaunches > 0 ? play.maxLaunches : 2, play.limits);
                 decisionSeconds_ += engine::Time::realtimeSinceStartup() - before;
                 ++decisions_;
             }

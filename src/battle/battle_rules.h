@@ -11,5 +11,6 @@ inline constexpr float kProductionPeriod = 0.6f; // seconds between production t
 inline constexpr float kUnitsPerSecond = 10.0f;  // units a transfer takes from its source per second
 inline constexpr int32_t kMinBatch = 3;          // a batch leaves once this many are due, or all that are left
 inline constexpr float kTravelSpeed = 2.5f;      // world units per second at scale 1
+inline constexpr float kReachPerScale = 0.2f;    // a projectile lands this close to its aim point, times the scale
 
 } // namespace game::rules

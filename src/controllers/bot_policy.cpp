@@ -16,12 +16,37 @@ namespace game {
 
 namespace {
 
-constexpr double kBatchSeconds = rules::kMinBatch / rules::kUnitsPerSecond;
+/// Seconds from one batch to the next of `units` (a whole batch, or the last few): the first tick at which the units
+/// due since the last batch round (halves to even) to that many. 16 ticks for 3 units at 10 per second, as 2.5 units
+/// round down to 2.
+double batchSecondsOf(int32_t units) {
+    for (int ticks = 1;; ++ticks) {
+        const double due = ticks * engine::kTickSeconds * rules::kUnitsPerSecond;
+        const double whole = std::floor(due);
+        const double rest = due - whole;
+        const double rounded =
+            rest > 0.5 + 1e-9 || (std::abs(rest - 0.5) <= 1e-9 && std::fmod(whole, 2.0) != 0.0) ? whole + 1 : whole;
+        if (rounded >= units) {
+            return ticks * engine::kTickSeconds;
+        }
+    }
+}
+/// The same, for every size a batch can have.
+const std::array<double, rules::kMinBatch + 1> kBatchSecondsBySize = [] {
+    std::array<double, rules::kMinBatch + 1> out{};
+    for (int32_t n = 1; n <= rules::kMinBatch; ++n) {
+        out[static_cast<std::size_t>(n)] = batchSecondsOf(n);
+    }
+    return out;
+}();
+const double kBatchSeconds = kBatchSecondsBySize[rules::kMinBatch];
+double batchSeconds(int32_t units) {
+    return kBatchSecondsBySize[static_cast<std::size_t>(std::clamp(units, 1, rules::kMinBatch))];
+}
+constexpr double kDueSlack = 1e-6;               // a repeating call runs once it is due within this
 constexpr double kPlanStep = 0.1;                // the planner's forecast step
 constexpr double kPlanHorizons[] = {10.0, 20.0}; // scored at both
 constexpr double kProductionWorth = 10;          // units a base's production per tick is worth
-constexpr std::size_t kPlanSources = 4;          // strongest own bases considered
-constexpr std::size_t kPlanTargets = 6;          // nearest bases considered per source
 constexpr double kTieNoise = 0.5;                // units of score below which choices are drawn at random
 
 /// The forecast's moving parts: bases with their production clocks, transfers with the arrivals still due.
@@ -55,14 +80,16 @@ struct Sim {
             bases.push_back({b.owner, b.amount, b.production, b.maxAmount, b.nextProduction});
         }
         for (const BattleView::Transfer& t : view.transfers) {
-            Transfer sim{t.from,       t.to,        t.owner,    t.left,
-                         t.production, t.maxAmount, t.duration, t.lastBatch + kBatchSeconds,
+            Transfer sim{t.from,       t.to,
+                         t.owner,      t.left,
+                         t.production, t.maxAmount,
+                         t.duration,   t.lastBatch + batchSeconds(std::clamp(t.left, 1, rules::kMinBatch)),
                          t.hitting,    {}};
             // Units in the air left between the last batch and a flight ago: spread them over that span.
             if (t.inTravel > 0) {
-                const double last = t.lastBatch + t.duration;
-                const double first = std::max(now, last - t.inTravel / rules::kUnitsPerSecond);
+                const double last = t.lastBatch + landingAfter(t.duration);
                 const int32_t batches = std::max<int32_t>(1, (t.inTravel + rules::kMinBatch - 1) / rules::kMinBatch);
+                const double first = std::max(now, last - (batches - 1) * kBatchSeconds);
                 int32_t placed = 0;
                 for (int32_t i = 0; i < batches; ++i) {
                     const int32_t count = std::min(rules::kMinBatch, t.inTravel - placed);
@@ -90,9 +117,16 @@ struct Sim {
 
     void launch(std::size_t from, std::size_t to, double duration) {
         const Base& source = bases[from];
-        Transfer t{
-            from,  to, source.owner, source.amount, source.production, source.maxAmount, duration, now + kBatchSeconds,
-            false, {}};
+        Transfer t{from,
+                   to,
+                   source.owner,
+                   source.amount,
+                   source.production,
+                   source.maxAmount,
+                   duration,
+                   now + batchSeconds(std::clamp(source.amount, 1, rules::kMinBatch)),
+                   false,
+                   {}};
         add(std::move(t));
     }
 
@@ -115,11 +149,18 @@ struct Sim {
         }
     }
 
+    /// Seconds from a batch's launch to its landing: the flight less the last stretch within landing reach, seen
+    /// one tick after the projectile got there.
+    static double landingAfter(double duration) {
+        return std::max(0.0, duration - static_cast<double>(rules::kReachPerScale / rules::kTravelSpeed)) +
+               engine::kTickSeconds;
+    }
+
     void run(double until, double step) {
         while (now + 1e-9 < until) {
             now = std::min(until, now + step);
             for (Transfer& t : transfers) {
-                while (t.left > 0 && t.nextBatch <= now + 1e-9) {
+                while (t.left > 0 && t.nextBatch <= now + kDueSlack) {
                     Base& source = bases[t.from];
                     const int32_t available = source.owner == t.owner ? source.amount : 0;
                     const int32_t taken = std::min({available, t.left, rules::kMinBatch});
@@ -129,15 +170,15 @@ struct Sim {
                         source.amount -= taken;
                         t.left -= taken;
                         t.airborne += taken;
-                        t.arrivals.push_back({t.nextBatch + t.duration, taken});
+                        t.arrivals.push_back({t.nextBatch + landingAfter(t.duration), taken});
                     }
-                    t.nextBatch += kBatchSeconds;
+                    t.nextBatch += t.left > 0 && t.left < rules::kMinBatch ? batchSeconds(t.left) : kBatchSeconds;
                 }
                 if (t.launchingCounted && t.left <= 0) {
                     --bases[t.from].launching;
                     t.launchingCounted = false;
                 }
-                while (!t.arrivals.empty() && t.arrivals.front().at <= now + 1e-9) {
+                while (!t.arrivals.empty() && t.arrivals.front().at <= now + kDueSlack) {
                     land(t, t.arrivals.front().count);
                     t.airborne -= t.arrivals.front().count;
                     t.arrivals.pop_front();
@@ -149,7 +190,7 @@ struct Sim {
                 }
             }
             for (Base& b : bases) {
-                while (b.nextProduction <= now + 1e-9) {
+                while (b.nextProduction <= now + kDueSlack) {
                     if (b.launching == 0 && b.underFire == 0 && b.amount < b.maxAmount) {
                         b.amount = std::min(b.maxAmount, b.amount + b.production);
                     }
@@ -329,17 +370,18 @@ std::vector<Launch> greedyLaunches(const BattleView& view, int32_t side, int32_t
     return out;
 }
 
-std::vector<Launch> plannerLaunches(const BattleView& view, int32_t side, int32_t maxLaunches) {
+std::vector<Launch> plannerLaunches(const BattleView& view, int32_t side, int32_t maxLaunches,
+                                    const PlanLimits& limits) {
     std::vector<Launch> chosen;
     std::vector<bool> busy = launchingBases(view);
     double baseline = planScore(view, side, chosen);
     for (int32_t round = 0; round < maxLaunches; ++round) {
         std::vector<std::size_t> sources = sourcesOf(view, side, busy);
-        if (sources.size() > kPlanSources) {
-            sources.resize(kPlanSources);
+        if (sources.size() > limits.sources) {
+            sources.resize(limits.sources);
         }
         std::optional<Launch> best;
-        double bestScore = baseline + 1.0; // a launch must gain at least a unit
+        double bestScore = baseline + limits.minGain;
         for (std::size_t source : sources) {
             std::vector<std::size_t> targets;
             for (std::size_t t = 0; t < view.bases.size(); ++t) {
@@ -347,7 +389,7 @@ std::vector<Launch> plannerLaunches(const BattleView& view, int32_t side, int32_
                     targets.push_back(t);
                 }
             }
-            const std::size_t keep = std::min(kPlanTargets, targets.size());
+            const std::size_t keep = std::min(limits.targets, targets.size());
             std::partial_sort(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(keep), targets.end(),
                               [&](std::size_t a, std::size_t b) {
                                   return view.flightSeconds(source, a) < view.flightSeconds(source, b);
@@ -474,12 +516,13 @@ std::optional<BotPolicy> policyNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<Launch> decideLaunches(BotPolicy policy, const BattleView& view, int32_t side, int32_t maxLaunches) {
+std::vector<Launch> decideLaunches(BotPolicy policy, const BattleView& view, int32_t side, int32_t maxLaunches,
+                                   const PlanLimits& limits) {
     switch (policy) {
     case BotPolicy::Greedy:
         return greedyLaunches(view, side, maxLaunches);
     case BotPolicy::Planner:
-        return plannerLaunches(view, side, maxLaunches);
+        return plannerLaunches(view, side, maxLaunches, limits);
     case BotPolicy::Seed:
         break;
     }
@@ -488,7 +531,8 @@ std::vector<Launch> decideLaunches(BotPolicy policy, const BattleView& view, int
 
 void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::GameObject>>& allCells,
                     const std::vector<std::shared_ptr<FullAction>>& actions,
-                    const std::function<engine::Vec3(const Cell&)>& positionOf, int32_t side, int32_t maxLaunches) {
+                    const std::function<engine::Vec3(const Cell&)>& positionOf, int32_t side, int32_t maxLaunches,
+                    const PlanLimits& limits) {
     if (policy == BotPolicy::Seed) {
         if (side == 2) {
             makeBotTurn(allCells, maxLaunches);
@@ -519,7 +563,7 @@ void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::Game
         return;
     }
     const BattleView view = viewBattle(allCells, actions, positionOf);
-    for (const Launch& launch : decideLaunches(policy, view, side, maxLaunches)) {
+    for (const Launch& launch : decideLaunches(policy, view, side, maxLaunches, limits)) {
         Cell* from = view.cells[launch.from];
         Cell* to = view.cells[launch.to];
         if (from->playerNumber == side && from->amount > 0) {
@@ -531,13 +575,13 @@ void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::Game
 OpponentPlay opponentPlay(Opponent opponent) {
     switch (opponent) {
     case Opponent::Classic:
-        return {BotPolicy::Seed, 8, 10, 0};
+        return {BotPolicy::Seed, 8, 10, 0, {}};
     case Opponent::Tactician:
-        return {BotPolicy::Planner, 8, 12, 2};
+        return {BotPolicy::Planner, 8, 10, 1, {}};
     case Opponent::General:
-        return {BotPolicy::Planner, 6, 6, 2};
+        return {BotPolicy::Planner, 8, 8, 2, {}};
     case Opponent::Marshal:
-        return {BotPolicy::Planner, 4, 2.5f, 3};
+        return {BotPolicy::Planner, 4, 4, 3, {.minGain = 2}};
     }
     return {};
 }

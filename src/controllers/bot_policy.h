@@ -69,6 +69,14 @@ enum class BotPolicy { Seed, Greedy, Planner };
 std::string_view policyName(BotPolicy policy);
 std::optional<BotPolicy> policyNamed(std::string_view name);
 
+/// How widely the planner looks: its strongest own bases, the nearest bases to each, and the score a launch must
+/// gain over making none.
+struct PlanLimits {
+    std::size_t sources = 4;
+    std::size_t targets = 6;
+    double minGain = 1;
+};
+
 /// One launch a policy decided: indices into the view's bases.
 struct Launch {
     std::size_t from = 0, to = 0;
@@ -76,13 +84,15 @@ struct Launch {
 
 /// The launches `policy` makes for `side` (1 or 2) on `view`, at most `maxLaunches`. Greedy and Planner break
 /// near-ties with draws from the engine's seeded stream; Seed is not decided here (see makeBotTurn).
-std::vector<Launch> decideLaunches(BotPolicy policy, const BattleView& view, int32_t side, int32_t maxLaunches);
+std::vector<Launch> decideLaunches(BotPolicy policy, const BattleView& view, int32_t side, int32_t maxLaunches,
+                                   const PlanLimits& limits = {});
 
 /// One turn of `policy` for `side` on a battle: decides on its view and launches from the live bases. Seed plays
 /// makeBotTurn (the bot's side only).
 void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::GameObject>>& allCells,
                     const std::vector<std::shared_ptr<FullAction>>& actions,
-                    const std::function<engine::Vec3(const Cell&)>& positionOf, int32_t side, int32_t maxLaunches);
+                    const std::function<engine::Vec3(const Cell&)>& positionOf, int32_t side, int32_t maxLaunches,
+                    const PlanLimits& limits = {});
 
 /// The opponents the player can choose, weakest first: Classic is the seed bot; each later one plays a stronger
 /// policy or plays it more often.
@@ -96,6 +106,7 @@ struct OpponentPlay {
     float firstTurn = 0;
     float period = 0;
     int32_t maxLaunches = 0;
+    PlanLimits limits;
 };
 OpponentPlay opponentPlay(Opponent opponent);
 std::string_view opponentName(Opponent opponent);

@@ -410,7 +410,7 @@ void MainController::makeBotHit() {
         return;
     }
     const OpponentPlay play = opponentPlay(opponent);
-    takePolicyTurn(play.policy, allCells, actionList, restingPosition, 2, play.maxLaunches);
+    takePolicyTurn(play.policy, allCells, actionList, restingPosition, 2, play.maxLaunches, play.limits);
 }
 
 MainController::GameState MainController::getGameResult() const {

@@ -332,7 +332,7 @@ void SingleCountryMainController::makeBotHit() {
     const OpponentPlay play = opponentPlay(opponent);
     takePolicyTurn(
         play.policy, allCells, actionList, [this](const Cell& cell) { return restingPosition(cell); }, 2,
-        play.maxLaunches);
+        play.maxLaunches, play.limits);
 }
 
 SingleCountryMainController::GameState SingleCountryMainController::getGameResult() const {
