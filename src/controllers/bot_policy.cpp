@@ -47,6 +47,7 @@ constexpr double kDueSlack = 1e-6;               // a repeating call runs once i
 constexpr double kPlanStep = 0.1;                // the planner's forecast step
 constexpr double kPlanHorizons[] = {10.0, 20.0}; // scored at both
 constexpr double kProductionWorth = 10;          // units a base's production per tick is worth
+constexpr std::size_t kRescored = 6;             // candidates forecast again after each chosen launch
 constexpr double kTieNoise = 0.5;                // units of score below which choices are drawn at random
 
 /// The forecast's moving parts: bases with their production clocks, transfers with the arrivals still due.
@@ -72,9 +73,11 @@ struct Sim {
     };
     std::vector<Base> bases;
     std::vector<Transfer> transfers;
+    std::vector<char> involved;       // by base: touched by a transfer
+    std::vector<std::size_t> stepped; // the involved bases
     double now = 0;
 
-    explicit Sim(const BattleView& view) : now(view.now) {
+    explicit Sim(const BattleView& view) : now(view.now), involved(view.bases.size(), 0) {
         bases.reserve(view.bases.size());
         for (const BattleView::Base& b : view.bases) {
             bases.push_back({b.owner, b.amount, b.production, b.maxAmount, b.nextProduction});
@@ -103,7 +106,26 @@ struct Sim {
         }
     }
 
+    /// Bases that no transfer touches grow by production alone, in closed form; only the others are stepped.
+    void involve(std::size_t base) {
+        if (!involved[base]) {
+            involved[base] = 1;
+            stepped.push_back(base);
+        }
+    }
+
+    int32_t amountOf(std::size_t i) const {
+        const Base& b = bases[i];
+        if (involved[i] || b.amount >= b.maxAmount || now + kDueSlack < b.nextProduction) {
+            return b.amount;
+        }
+        const double ticks = std::floor((now + kDueSlack - b.nextProduction) / rules::kProductionPeriod) + 1;
+        return static_cast<int32_t>(std::min<double>(b.maxAmount, b.amount + b.production * ticks));
+    }
+
     void add(Transfer t) {
+        involve(t.from);
+        involve(t.to);
         if (t.left > 0) {
             ++bases[t.from].launching;
             t.launchingCounted = true;
@@ -160,6 +182,9 @@ struct Sim {
         while (now + 1e-9 < until) {
             now = std::min(until, now + step);
             for (Transfer& t : transfers) {
+                if (t.left <= 0 && t.arrivals.empty() && !t.fireCounted && !t.launchingCounted) {
+                    continue; // done
+                }
                 while (t.left > 0 && t.nextBatch <= now + kDueSlack) {
                     Base& source = bases[t.from];
                     const int32_t available = source.owner == t.owner ? source.amount : 0;
@@ -189,7 +214,8 @@ struct Sim {
                     t.fireCounted = firing;
                 }
             }
-            for (Base& b : bases) {
+            for (std::size_t i : stepped) {
+                Base& b = bases[i];
                 while (b.nextProduction <= now + kDueSlack) {
                     if (b.launching == 0 && b.underFire == 0 && b.amount < b.maxAmount) {
                         b.amount = std::min(b.maxAmount, b.amount + b.production);
@@ -203,11 +229,12 @@ struct Sim {
     /// Units and production of `side` less those of its opponent, units in the air included.
     double score(int32_t side) const {
         double total = 0;
-        for (const Base& b : bases) {
+        for (std::size_t i = 0; i < bases.size(); ++i) {
+            const Base& b = bases[i];
             if (b.owner == 0) {
                 continue;
             }
-            const double worth = b.amount + kProductionWorth * b.production;
+            const double worth = amountOf(i) + kProductionWorth * b.production;
             total += b.owner == side ? worth : -worth;
         }
         for (const Transfer& t : transfers) {
@@ -375,42 +402,59 @@ std::vector<Launch> plannerLaunches(const BattleView& view, int32_t side, int32_
     std::vector<Launch> chosen;
     std::vector<bool> busy = launchingBases(view);
     double baseline = planScore(view, side, chosen);
-    for (int32_t round = 0; round < maxLaunches; ++round) {
-        std::vector<std::size_t> sources = sourcesOf(view, side, busy);
-        if (sources.size() > limits.sources) {
-            sources.resize(limits.sources);
-        }
-        std::optional<Launch> best;
-        double bestScore = baseline + limits.minGain;
-        for (std::size_t source : sources) {
-            std::vector<std::size_t> targets;
-            for (std::size_t t = 0; t < view.bases.size(); ++t) {
-                if (t != source) {
-                    targets.push_back(t);
-                }
+
+    // Every candidate is forecast once alone; after a launch is chosen, only the best few of the rest are forecast
+    // again together with it, which keeps a decision within a millisecond on the largest fields.
+    struct Candidate {
+        Launch launch;
+        double score;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::size_t> sources = sourcesOf(view, side, busy);
+    if (sources.size() > limits.sources) {
+        sources.resize(limits.sources);
+    }
+    for (std::size_t source : sources) {
+        std::vector<std::size_t> targets;
+        for (std::size_t t = 0; t < view.bases.size(); ++t) {
+            if (t != source) {
+                targets.push_back(t);
             }
-            const std::size_t keep = std::min(limits.targets, targets.size());
-            std::partial_sort(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(keep), targets.end(),
-                              [&](std::size_t a, std::size_t b) {
-                                  return view.flightSeconds(source, a) < view.flightSeconds(source, b);
-                              });
-            targets.resize(keep);
-            for (std::size_t target : targets) {
+        }
+        const std::size_t keep = std::min(limits.targets, targets.size());
+        std::partial_sort(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(keep), targets.end(),
+                          [&](std::size_t a, std::size_t b) {
+                              return view.flightSeconds(source, a) < view.flightSeconds(source, b);
+                          });
+        targets.resize(keep);
+        for (std::size_t target : targets) {
+            const Launch launch{source, target};
+            candidates.push_back({launch, planScore(view, side, {launch}) + noise()});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    for (int32_t round = 0; round < maxLaunches && !candidates.empty(); ++round) {
+        if (round > 0) {
+            std::erase_if(candidates, [&](const Candidate& c) { return busy[c.launch.from]; });
+            if (candidates.size() > kRescored) {
+                candidates.resize(kRescored);
+            }
+            for (Candidate& c : candidates) {
                 std::vector<Launch> trial = chosen;
-                trial.push_back({source, target});
-                const double score = planScore(view, side, trial) + noise();
-                if (score > bestScore) {
-                    bestScore = score;
-                    best = Launch{source, target};
-                }
+                trial.push_back(c.launch);
+                c.score = planScore(view, side, trial) + noise();
             }
+            std::stable_sort(candidates.begin(), candidates.end(),
+                             [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
         }
-        if (!best) {
+        if (candidates.empty() || candidates.front().score < baseline + limits.minGain) {
             break;
         }
-        chosen.push_back(*best);
-        busy[best->from] = true;
-        baseline = bestScore;
+        chosen.push_back(candidates.front().launch);
+        busy[candidates.front().launch.from] = true;
+        baseline = candidates.front().score;
+        candidates.erase(candidates.begin());
     }
     return chosen;
 }
@@ -488,9 +532,9 @@ Forecast forecastBattle(const BattleView& view, double seconds, double step,
     }
     sim.run(view.now + seconds, step);
     Forecast out;
-    for (const Sim::Base& b : sim.bases) {
-        out.amount.push_back(b.amount);
-        out.owner.push_back(b.owner);
+    for (std::size_t i = 0; i < sim.bases.size(); ++i) {
+        out.amount.push_back(sim.amountOf(i));
+        out.owner.push_back(sim.bases[i].owner);
     }
     return out;
 }
