@@ -47,6 +47,7 @@ constexpr double kDueSlack = 1e-6;               // a repeating call runs once i
 constexpr double kPlanStep = 0.1;                // the planner's forecast step
 constexpr double kPlanHorizons[] = {10.0, 20.0}; // scored at both
 constexpr double kProductionWorth = 10;          // units a base's production per tick is worth
+constexpr std::size_t kFarTargets = 2;           // the opponent's nearest bases beyond the nearest ones, per source
 constexpr std::size_t kRescored = 6;             // candidates forecast again after each chosen launch
 constexpr double kTieNoise = 0.5;                // units of score below which choices are drawn at random
 
@@ -426,7 +427,21 @@ std::vector<Launch> plannerLaunches(const BattleView& view, int32_t side, int32_
                           [&](std::size_t a, std::size_t b) {
                               return view.flightSeconds(source, a) < view.flightSeconds(source, b);
                           });
+        // Beyond the nearest bases, the nearest of the opponent's own: late in a battle they may all be far away.
+        std::vector<std::size_t> hostile;
+        for (std::size_t t = keep; t < targets.size(); ++t) {
+            const int32_t owner = view.bases[targets[t]].owner;
+            if (owner != side && owner != 0) {
+                hostile.push_back(targets[t]);
+            }
+        }
+        const std::size_t far = std::min(kFarTargets, hostile.size());
+        std::partial_sort(hostile.begin(), hostile.begin() + static_cast<std::ptrdiff_t>(far), hostile.end(),
+                          [&](std::size_t a, std::size_t b) {
+                              return view.flightSeconds(source, a) < view.flightSeconds(source, b);
+                          });
         targets.resize(keep);
+        targets.insert(targets.end(), hostile.begin(), hostile.begin() + static_cast<std::ptrdiff_t>(far));
         for (std::size_t target : targets) {
             const Launch launch{source, target};
             candidates.push_back({launch, planScore(view, side, {launch}) + noise()});

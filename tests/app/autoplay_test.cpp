@@ -47,7 +47,8 @@ protected:
             ::testing::ExitedWithCode(0), "");
         std::vector<std::string> lines;
         std::ifstream in(out);
-        const std::regex wall(R"(,"wallSeconds":[0-9.]+)");
+        // The wall-clock figures are the only ones equal runs may differ in.
+        const std::regex wall(R"re(,"(wallSeconds|decisionMs)":[0-9.]+)re");
         for (std::string line; std::getline(in, line);) {
             lines.push_back(std::regex_replace(line, wall, ""));
         }
@@ -72,6 +73,18 @@ TEST_F(AutoplayRun, TheScriptedPlayersBattlesAreTheSameAtEveryFrameRate) {
         }
         EXPECT_EQ(lines, reference);
     }
+}
+
+TEST_F(AutoplayRun, PoliciesOnBothSidesPlayTheSameBattlesFromTheSameSeed) {
+    // What a tournament relies on for a table that the same run prints again: only the seed decides.
+    const std::vector<std::string> pairing{"--battles",       "2",       "--seed",       "5",      "--level", "3",
+                                           "--player-policy", "marshal", "--bot-policy", "general"};
+    const std::vector<std::string> first = run("first", pairing);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(run("again", pairing), first);
+    std::vector<std::string> otherSeed = pairing;
+    otherSeed[3] = "6";
+    EXPECT_NE(run("other", otherSeed), first) << "the seed reaches the policies' draws";
 }
 
 } // namespace

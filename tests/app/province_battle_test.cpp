@@ -1,3 +1,4 @@
+#include "app/autoplay.h"
 #include "app/province_scenes.h"
 #include "battle/action_registry.h"
 #include "battle/cell.h"
@@ -163,6 +164,29 @@ TEST_F(ProvinceBattleTest, ADragReachesTheBaseItEndsOnThoughTheHoverLiftsItsPict
             Registry::actionList.clear();
         }
         EXPECT_EQ(missed, 0) << "of " << controller.allCells.size() - 1 << " drags";
+    }
+}
+
+TEST_F(ProvinceBattleTest, ThePlannerOnThePlayersSideWinsTheCountriesWithTheClosestBases) {
+    for (const char* fought : {"Japan", "Macedonia"}) {
+        SCOPED_TRACE(fought);
+        engine::GameObject& player = engine_.scene().create("Autoplay");
+        player.persistent = true;
+        player.addComponent<app::Autoplay>().playerOpponent = Opponent::Marshal;
+        SingleCountryMainController& controller = start(fought, "Italy");
+        State result = State::InProgress;
+        for (int tick = 0; tick < 60 * 900 && result == State::InProgress; ++tick) {
+            ticks(1);
+            result = controller.getGameResult();
+        }
+        int owned[3] = {0, 0, 0};
+        for (const auto& h : controller.allCells) {
+            ++owned[cellOf(h)->playerNumber];
+        }
+        EXPECT_EQ(result, State::PlayerWon) << owned[0] << " neutral, " << owned[1] << " player's, " << owned[2]
+                                            << " bot's; " << Registry::lastActionId << " launches";
+        engine_.scene().destroy(player);
+        ticks(1);
     }
 }
 
