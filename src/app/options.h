@@ -24,7 +24,8 @@ struct Options {
     bool captureLevels = false;            ///< one picture per campaign level, then exit
     bool autoplay = false;                 ///< a scripted player plays the world battles; one JSON line per battle
     std::optional<std::uint64_t> battles;  ///< with --autoplay: stop after this many battles
-    std::optional<int> level;             ///< with --autoplay: the campaign level to start at (default 0)
+    std::optional<int> level;              ///< with --autoplay: the campaign level to start at (default 0)
+    std::optional<int> ownCountry;         ///< with --autoplay: the player's country on the campaign screen, 0..10
     std::string playerPolicy = "scripted"; ///< with --autoplay: who plays the player's side
     std::string botPolicy;                 ///< with --autoplay: the opponent, over the settings; empty: the settings'
     bool events = false;                   ///< print the recorded analytics events and exit

@@ -64,6 +64,9 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir,
     if (options.autoplay) {
         // Every autoplay run starts the campaign afresh, at level 0 unless told otherwise.
         game::StoredKeys::storeCurrentLevel(platform::prefs(), options.level.value_or(0));
+        if (options.ownCountry) {
+            game::StoredKeys::storeCountryIndex(platform::prefs(), *options.ownCountry);
+        }
     }
     return true;
 }

@@ -636,7 +636,7 @@ OpponentPlay opponentPlay(Opponent opponent) {
     case Opponent::Classic:
         return {BotPolicy::Seed, 8, 10, 0, {}};
     case Opponent::Tactician:
-        return {BotPolicy::Planner, 8, 10, 1, {}};
+        return {BotPolicy::Planner, 8, 9, 1, {}};
     case Opponent::General:
         return {BotPolicy::Planner, 8, 8, 2, {}};
     case Opponent::Marshal:

@@ -23,6 +23,7 @@ import tempfile
 
 TIERS = ["classic", "tactician", "general", "marshal"]
 LEVELS = 20
+COUNTRIES = 11  # the campaign screen's countries
 
 
 def wilson(wins, n, z=1.959964):
@@ -38,9 +39,11 @@ def wilson(wins, n, z=1.959964):
 def play(binary, scratch, job):
     player, bot, level, seed, mode = job
     folder = tempfile.mkdtemp(prefix="battle-", dir=scratch)
-    args = [binary, "--headless", "--no-render", "--autoplay", "--battles", "1", "--seed", str(seed),
-            "--level", str(level), "--player-policy", player, "--bot-policy", bot, "--data-dir", folder,
-            "--game-mode", mode]
+    # A province battle is fought in the player's own country: the position in the campaign's list of countries
+    # takes the place of the level.
+    where = ["--level", str(level)] if mode == "country" else ["--own-country", str(level)]
+    args = [binary, "--headless", "--no-render", "--autoplay", "--battles", "1", "--seed", str(seed), *where,
+            "--player-policy", player, "--bot-policy", bot, "--data-dir", folder, "--game-mode", mode]
     try:
         done = subprocess.run(args, capture_output=True, text=True, timeout=600)
         lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
@@ -52,8 +55,9 @@ def play(binary, scratch, job):
 
 
 def jobs_for(battles, player, bot, mode):
-    # Every level in turn, a new seed for every pass through the levels.
-    return [(player, bot, i % LEVELS, 1 + i // LEVELS, mode) for i in range(battles)]
+    # Every level (province battles: every country) in turn, a new seed for every pass through them.
+    places = LEVELS if mode == "country" else COUNTRIES
+    return [(player, bot, i % places, 1 + i // places, mode) for i in range(battles)]
 
 
 def main():
@@ -110,6 +114,24 @@ def main():
         median = statistics.median(lengths) if lengths else 0.0
         print(f"{label:<32} {played:>7} {wins:>6} {rate:>8.1%} {f'{low:.1%}-{high:.1%}':>15} "
               f"{undecided:>9} {median:>9.1f}")
+    if opts.mode == "province":
+        # The scripted player's win rate in each country, against each opponent.
+        print()
+        print(f"{'scripted player by country':<32} " + " ".join(f"{t:>10}" for t in TIERS))
+        countries = {}
+        for label, row in rows[:len(TIERS)]:
+            for job, side in row:
+                line = results.get(job)
+                if line is not None:
+                    tally = countries.setdefault(line.get("country", "?"), {}).setdefault(job[1], [0, 0])
+                    tally[0] += line["winner"] == side
+                    tally[1] += 1
+        for name in sorted(countries):
+            cells = []
+            for tier in TIERS:
+                won, played = countries[name].get(tier, [0, 0])
+                cells.append(f"{won:>4}/{played:<5}" if played else f"{'-':>10}")
+            print(f"{name:<32} " + " ".join(cells))
     if failed:
         print(f"{failed} runs failed to report a battle", file=sys.stderr)
     print()
