@@ -636,11 +636,11 @@ OpponentPlay opponentPlay(Opponent opponent) {
     case Opponent::Classic:
         return {BotPolicy::Seed, 8, 10, 0, {}};
     case Opponent::Tactician:
-        return {BotPolicy::Planner, 8, 9, 1, {}};
+        return {BotPolicy::Planner, 8.5f, 10, 1, {}};
     case Opponent::General:
-        return {BotPolicy::Planner, 8, 8, 2, {}};
+        return {BotPolicy::Planner, 9, 8, 2, {}};
     case Opponent::Marshal:
-        return {BotPolicy::Planner, 4, 4, 3, {.minGain = 2}};
+        return {BotPolicy::Planner, 3, 3, 3, {.minGain = 2}};
     }
     return {};
 }

@@ -114,6 +114,20 @@ def main():
         median = statistics.median(lengths) if lengths else 0.0
         print(f"{label:<32} {played:>7} {wins:>6} {rate:>8.1%} {f'{low:.1%}-{high:.1%}':>15} "
               f"{undecided:>9} {median:>9.1f}")
+    # The strongest against the weakest, level by level and side by side: its worst cell.
+    label, row = rows[-1]
+    cells = {}
+    for job, side in row:
+        line = results.get(job)
+        if line is not None:
+            tally = cells.setdefault((job[2], side), [0, 0])
+            tally[0] += line["winner"] == side
+            tally[1] += 1
+    if cells:
+        (place, side), (won, played) = min(cells.items(), key=lambda kv: (kv[1][0] / kv[1][1], kv[0]))
+        where = "level" if opts.mode == "country" else "country"
+        print(f"{label}: worst {where} and side is {where} {place} as the {side}: {won}/{played}")
+
     if opts.mode == "province":
         # The scripted player's win rate in each country, against each opponent.
         print()
