@@ -78,7 +78,7 @@ struct Sim {
     std::vector<std::size_t> stepped; // the involved bases
     double now = 0;
 
-    explicit Sim(const BattleView& view) : now(view.now), involved(view.bases.size(), 0) {
+    explicit Sim(const BattleView& view) : involved(view.bases.size(), 0), now(view.now) {
         bases.reserve(view.bases.size());
         for (const BattleView::Base& b : view.bases) {
             bases.push_back({b.owner, b.amount, b.production, b.maxAmount, b.nextProduction});
