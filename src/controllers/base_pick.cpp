@@ -20,8 +20,8 @@ Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells
         if (!disc || !cell->entityDecorator) {
             continue;
         }
-        const float radius = std::max(disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x), minRadius);
-        const engine::Vec3 at = cell->transform().position() - (cell == shifted ? shift : engine::Vec3{});
+        const float radius = std::max(disc->size.x * 0.5f * std::abs(disc->transform().lossyScale().x), minRadius);
+        const engine::Vec3 at = cell->picturePosition() - (cell == shifted ? shift : engine::Vec3{});
         const float d = engine::distance(at, engine::Vec3{pointer.x, pointer.y, at.z});
         if (d <= radius && (!nearest || d < nearestDistance)) {
             nearest = cell;

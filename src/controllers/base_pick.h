@@ -15,10 +15,10 @@ namespace game {
 class Cell;
 
 /// The base among `allCells` that a press at `pointer` (world units; only x and y count) is meant for: the one
-/// whose disc, or the fingertip circle of `minRadius` around its centre where that is larger, holds the pointer;
-/// the nearest centre when several do; nullptr when none does. Bases without a disc or without a map entity are
-/// skipped. Both battles let such a base win the pointer over the map entities under it. A base drawn away from
-/// where it stands (`shifted`, drawn `shift` away from its place) is judged by its place, not by its picture.
+/// whose disc where it is drawn, or the fingertip circle of `minRadius` around its centre where that is larger,
+/// holds the pointer; the nearest centre when several do; nullptr when none does. Bases without a disc or without
+/// a map entity are skipped. Both battles let such a base win the pointer over the map entities under it. A base
+/// whose picture the hover has lifted (`shifted`, lifted by `shift`) is judged where it is drawn without the lift.
 Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells, engine::Vec3 pointer, float minRadius,
                     const Cell* shifted = nullptr, engine::Vec3 shift = {});
 

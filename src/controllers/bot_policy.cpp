@@ -476,6 +476,10 @@ std::vector<Launch> plannerLaunches(const BattleView& view, int32_t side, int32_
 
 } // namespace
 
+engine::Vec3 launchPosition(const Cell& cell) {
+    return cell.transform().position();
+}
+
 float BattleView::flightSeconds(std::size_t from, std::size_t to) const {
     const float speedScale = bases[from].scale > 0 ? bases[from].scale : 1.0f;
     return engine::distance(bases[from].position, bases[to].position) / rules::kTravelSpeed / speedScale;

@@ -82,6 +82,9 @@ struct Launch {
     std::size_t from = 0, to = 0;
 };
 
+/// Where a base's units leave and land, as the rules time a flight: its own position.
+engine::Vec3 launchPosition(const Cell& cell);
+
 /// The launches `policy` makes for `side` (1 or 2) on `view`, at most `maxLaunches`. Greedy and Planner break
 /// near-ties with draws from the engine's seeded stream; Seed is not decided here (see makeBotTurn).
 std::vector<Launch> decideLaunches(BotPolicy policy, const BattleView& view, int32_t side, int32_t maxLaunches,

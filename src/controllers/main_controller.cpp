@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace game {
 
@@ -148,6 +149,7 @@ void MainController::awake() {
 
 void MainController::update() {
     calculateState();
+    pictureSpread_.update(allCells, engine::Scene::current().camera());
 }
 
 void MainController::onDestroy() {
@@ -186,12 +188,16 @@ void MainController::drawLevelOutline(int countryIndex) {
 void MainController::colorAllCountries() {
     mapkit::WorldMap& worldMap = *map;
     const engine::Color grey = parseHtmlColor(kLevelGrey);
+    std::vector<int> level;
     for (std::string_view name :
          GameInstance::validCountriesForLevel[static_cast<std::size_t>(gameInstance->currentLevel)]) {
         const int index = worldMap.getCountryIndex(name);
         worldMap.setCountrySurface(index, true, grey);
         drawLevelOutline(index);
+        level.push_back(index);
     }
+    // The battle's countries stand out from the rest of the world, which only frames them.
+    worldMap.setFocusCountries(level);
 }
 
 void MainController::createFightField() {
@@ -410,7 +416,7 @@ void MainController::makeBotHit() {
         return;
     }
     const OpponentPlay play = opponentPlay(opponent);
-    takePolicyTurn(play.policy, allCells, actionList, restingPosition, 2, play.maxLaunches, play.limits);
+    takePolicyTurn(play.policy, allCells, actionList, launchPosition, 2, play.maxLaunches, play.limits);
 }
 
 MainController::GameState MainController::getGameResult() const {
@@ -441,6 +447,27 @@ void MainController::checkWinner() {
     if (!actionList.empty()) {
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
+    // Asked once: the next scene may wait for the player (the result panel), and the win must not count twice.
+    cancelInvoke("checkWinner");
+    storeOutcome(won);
+    engine::SceneManager::loadScene("ChooseCountry");
+}
+
+bool MainController::countOutcomeOnLeave() {
+    const GameState result = getGameResult();
+    if (result == GameState::InProgress) {
+        return false;
+    }
+    // The outcome is final: the losing side has neither a base nor units in flight. The check that would count it
+    // once the winner's last units have landed must not count it a second time.
+    cancelInvoke("checkWinner");
+    const bool won = result == GameState::PlayerWon;
+    platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    storeOutcome(won);
+    return true;
+}
+
+void MainController::storeOutcome(bool won) {
     if (won) {
         ++gameInstance->currentLevel;
         const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
@@ -453,7 +480,6 @@ void MainController::checkWinner() {
             StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
         }
     }
-    engine::SceneManager::loadScene("ChooseCountry");
 }
 
 engine::Routine MainController::TakeScreenshotAndShare() {
@@ -490,8 +516,8 @@ engine::Routine MainController::TakeScreenshotAndShare() {
     engine::SceneManager::loadScene("ChooseCountry");
 }
 
-engine::Vec3 MainController::restingPosition(const Cell& cell) {
-    return cell.transform().position();
+engine::Vec3 MainController::aimPoint(const Cell& cell) {
+    return cell.picturePosition();
 }
 
 } // namespace game
