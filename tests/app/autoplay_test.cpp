@@ -1,19 +1,36 @@
 #include "app/app.h"
 #include "fixtures/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// `line` without its wall-clock figures, the only ones equal runs may differ in.
+std::string withoutWallClock(const std::string& line) {
+    std::string out;
+    std::size_t from = 0;
+    for (const char* key : {",\"wallSeconds\":", ",\"decisionMs\":"}) {
+        const std::size_t at = line.find(key, from);
+        if (at == std::string::npos) {
+            continue;
+        }
+        out.append(line, from, at - from);
+        from = std::min(line.size(), line.find_first_not_of("0123456789.", at + std::string_view(key).size()));
+    }
+    out.append(line, from, std::string::npos);
+    return out;
+}
 
 int runProgram(std::vector<std::string> args) {
     Application application(std::move(args));
@@ -47,10 +64,8 @@ protected:
             ::testing::ExitedWithCode(0), "");
         std::vector<std::string> lines;
         std::ifstream in(out);
-        // The wall-clock figures are the only ones equal runs may differ in.
-        const std::regex wall(R"re(,"(wallSeconds|decisionMs)":[0-9.]+)re");
         for (std::string line; std::getline(in, line);) {
-            lines.push_back(std::regex_replace(line, wall, ""));
+            lines.push_back(withoutWallClock(line));
         }
         return lines;
     }
@@ -77,14 +92,14 @@ TEST_F(AutoplayRun, TheScriptedPlayersBattlesAreTheSameAtEveryFrameRate) {
 
 TEST_F(AutoplayRun, PoliciesOnBothSidesPlayTheSameBattlesFromTheSameSeed) {
     // What a tournament relies on for a table that the same run prints again: only the seed decides.
-    const std::vector<std::string> pairing{"--battles",       "2",       "--seed",       "5",      "--level", "3",
-                                           "--player-policy", "marshal", "--bot-policy", "general"};
-    const std::vector<std::string> first = run("first", pairing);
+    auto pairing = [](const char* seed) {
+        return std::vector<std::string>{"--battles",       "2",       "--seed",       seed,     "--level", "3",
+                                        "--player-policy", "marshal", "--bot-policy", "general"};
+    };
+    const std::vector<std::string> first = run("first", pairing("5"));
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(run("again", pairing), first);
-    std::vector<std::string> otherSeed = pairing;
-    otherSeed[3] = "6";
-    EXPECT_NE(run("other", otherSeed), first) << "the seed reaches the policies' draws";
+    EXPECT_EQ(run("again", pairing("5")), first);
+    EXPECT_NE(run("other", pairing("6")), first) << "the seed reaches the policies' draws";
 }
 
 } // namespace
