@@ -35,6 +35,8 @@ void buildMainScene() {
     controller.map = &map;
     controller.cellTemplate = game::makeCellTemplate();
     controller.handIcon = &hand;
+    controller.controlInsets = insetsOf(pauseButtonRect());
+    controller.hintInsets = insetsOf(hint.rect);
     scene.create("OwnerLog").addComponent<OwnerLog>();
     addPauseMenu();
 }
