@@ -313,6 +313,7 @@ private:
                                        const std::vector<std::pair<engine::Vec2, float>>& discs) const;
     void drawReveals(engine::Renderer& renderer, const engine::Camera& camera);
     void updateHover();
+    void updateCountryHover();
     void stepAnimations();
     float labelHeight(int countryIndex) const;
     /// Draws the surfaces, outlines and labels; with `area`, only surfaces and outlines that touch it (local plane).
@@ -335,11 +336,13 @@ private:
     std::shared_ptr<const MapData> data_;
     std::unordered_map<std::string_view, int> byName_;
     struct Grids {
-        HitGrid countries;
-        HitGrid provinces;
+        std::optional<HitGrid> countries; // built on the first hit test that needs it
+        std::optional<HitGrid> provinces;
     };
-    std::shared_ptr<const Grids> grids_; // shared by every map over the same data: built once per data set
-    std::vector<int> provinceCountry_;   // owning country of each province, -1 if none
+    const HitGrid& countryGrid() const;
+    const HitGrid& provinceGrid() const;
+    std::shared_ptr<Grids> grids_;     // shared by every map over the same data: built once per data set
+    std::vector<int> provinceCountry_; // owning country of each province, -1 if none
 
     std::vector<SurfaceState> countrySurfaces_;
     std::vector<SurfaceState> provinceSurfaces_;
