@@ -193,6 +193,7 @@ SDL_Texture* Renderer::deviceTexture(const Texture* texture) {
         t->releaseDevice();
     }
     t->owner_ = id_;
+    t->settle();
     if (t->pixels_.empty()) {
         t->uploadFailed_ = true;
         log::warn("renderer: texture " + t->path_ + " has no pixels left in memory to upload");
@@ -243,6 +244,9 @@ void Renderer::flush() {
 
 bool Renderer::drawSmallQuadDirectly(const Vec2 corners[4], const Texture* texture, Vec2 uvMin, Vec2 uvMax,
                                      Color tint) {
+    if (texture) {
+        texture->settle();
+    }
     if (!directQuads_ || surface_ == nullptr || target_ != nullptr || (texture && texture->pixels_.empty())) {
         return false;
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,6 +62,36 @@ bool safePath(std::string_view path) {
     return true;
 }
 
+/// A PNG of a usable size, decoding on a thread of its own while the caller goes on; nullptr where that is not
+/// possible (another format, a damaged header, no threads), and the caller then decodes it itself.
+std::shared_ptr<Texture> decodeInBackground(const std::string& file, const std::string& key) {
+#if defined(__EMSCRIPTEN__)
+    (void)file;
+    (void)key;
+    return nullptr; // the browser build runs on one thread
+#else
+    const std::optional<std::pair<int, int>> size = pngSize(file);
+    if (!size || size->first > Texture::kMaxSide || size->second > Texture::kMaxSide) {
+        return nullptr;
+    }
+    std::future<Texture::Decoded> pending;
+    try {
+        pending = std::async(std::launch::async, [file] {
+            Texture::Decoded decoded;
+            if (std::optional<Image> image = loadImage(file, decoded.error)) {
+                decoded.width = image->width;
+                decoded.height = image->height;
+                decoded.pixels = std::move(image->pixels);
+            }
+            return decoded;
+        });
+    } catch (const std::system_error&) {
+        return nullptr; // no thread to be had: decoded here instead
+    }
+    return Texture::decoding(size->first, size->second, std::move(pending), key);
+#endif
+}
+
 } // namespace
 
 std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
@@ -88,8 +120,10 @@ std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
         file += ".png";
     }
     std::string error;
-    std::shared_ptr<Texture> texture;
-    if (std::optional<Image> image = loadImage(file.string(), error)) {
+    std::shared_ptr<Texture> texture = decodeInBackground(file.string(), key);
+    if (texture) {
+        // Decoding on: what first draws or reads the picture waits for the rest.
+    } else if (std::optional<Image> image = loadImage(file.string(), error)) {
         texture = Texture::fromPixels(image->width, image->height, std::move(image->pixels), key);
         if (!texture) {
             log::warn("resources: texture \"" + key + "\" has an unusable size");

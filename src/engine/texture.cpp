@@ -42,6 +42,30 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
     return std::shared_ptr<Texture>(new Texture(width, height, std::move(rgba), std::move(path), false));
 }
 
+std::shared_ptr<Texture> Texture::decoding(int width, int height, std::future<Decoded> pending, std::string path) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !pending.valid()) {
+        log::warn("texture: refused size " + std::to_string(width) + "x" + std::to_string(height));
+        return nullptr;
+    }
+    auto texture = std::shared_ptr<Texture>(new Texture(width, height, {}, std::move(path), false));
+    texture->pending_ = std::move(pending);
+    return texture;
+}
+
+void Texture::takePending() const {
+    Decoded decoded = pending_.get();
+    if (!decoded.error.empty()) {
+        log::warn("texture: cannot decode " + path_ + ": " + decoded.error);
+    } else if (decoded.width != width_ || decoded.height != height_ ||
+               decoded.pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+        log::warn("texture: " + path_ + " decoded as " + std::to_string(decoded.width) + "x" +
+                  std::to_string(decoded.height) + ", not the " + std::to_string(width_) + "x" +
+                  std::to_string(height_) + " its header gave");
+    } else {
+        pixels_ = std::move(decoded.pixels);
+    }
+}
+
 std::shared_ptr<Texture> Texture::solid(int width, int height, Color color) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         return fromPixels(width, height, {});
@@ -50,6 +74,7 @@ std::shared_ptr<Texture> Texture::solid(int width, int height, Color color) {
 }
 
 std::uint32_t Texture::pixel(int x, int y) const {
+    settle();
     if (target_ || pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
@@ -57,6 +82,7 @@ std::uint32_t Texture::pixel(int x, int y) const {
 }
 
 bool Texture::setPixels(std::vector<std::uint32_t> rgba) {
+    settle();
     if (target_ || rgba.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
         log::warn("texture: refused pixel update of " + std::to_string(rgba.size()) + " pixels for " +
                   std::to_string(width_) + "x" + std::to_string(height_) + (target_ ? " render target" : ""));
