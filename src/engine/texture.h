@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Texture;
@@ -64,6 +65,12 @@ public:
     /// Replaces the pixels (same size, else refused with a log line and false); re-uploaded on the next draw.
     bool setPixels(std::vector<std::uint32_t> rgba);
 
+    /// The picture to draw it `pixelsWide` × `pixelsHigh` on screen: a copy reduced by a power of two (each of its
+    /// pixels the average of the block it stands for) where the texture is at least twice that size both ways,
+    /// else the texture itself. A flag shown in a small panel then uploads and samples a picture about its own
+    /// size, not all 1280 pixels of it. Copies are made once and kept until the pixels change.
+    const Texture& reducedFor(float pixelsWide, float pixelsHigh) const;
+
     /// Whether a texture loaded from a resource path keeps its pixels in memory once a renderer holds its copy
     /// (default true). Off, pixels() is then empty and pixel() 0 for those textures, and a second renderer cannot
     /// draw them: for builds with one renderer and little memory (phones).
@@ -100,6 +107,7 @@ private:
     bool dirty_ = true;                // pixels changed since the device copy was made
     bool uploadFailed_ = false;        // logged once; the texture then draws as nothing on that renderer
     std::vector<TintedTexels> tinted_; // premultiplied copies per tint for the headless small-quad fill; a few at most
+    mutable std::vector<std::pair<int, std::shared_ptr<Texture>>> reduced_; // by halvings: reducedFor's copies
     static inline bool keepPixels_ = true;
 };
 

@@ -515,5 +515,36 @@ TEST(RendererWindow, RefusesDummyVideoDriver) {
     }
 }
 
+TEST(TextureReduction, APictureDrawnSmallIsReducedByAveragingBlocksAndKeptUntilItsPixelsChange) {
+    // 8 × 4: the left half red and opaque, the right half alternating opaque blue and clear columns.
+    std::vector<std::uint32_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            rgba.push_back(x < 4 ? 0xff0000ffu : (x % 2 == 0 ? 0x0000ffffu : 0x00ff0000u));
+        }
+    }
+    auto texture = Texture::fromPixels(8, 4, rgba, "flags/w1280/test");
+    ASSERT_NE(texture, nullptr);
+
+    EXPECT_EQ(&texture->reducedFor(8, 4), texture.get()) << "drawn at its own size";
+    EXPECT_EQ(&texture->reducedFor(5, 3), texture.get()) << "less than twice the drawn size";
+    const Texture& quarter = texture->reducedFor(2, 1);
+    ASSERT_NE(&quarter, texture.get());
+    EXPECT_EQ(quarter.width(), 2);
+    EXPECT_EQ(quarter.height(), 1);
+    EXPECT_EQ(quarter.path(), "flags/w1280/test");
+    EXPECT_EQ(quarter.pixel(0, 0), 0xff0000ffu);
+    // Clear pixels lend the average their alpha but not their colour.
+    EXPECT_EQ(quarter.pixel(1, 0), 0x0000ff80u);
+    EXPECT_EQ(&texture->reducedFor(1.5f, 1), &quarter) << "made once";
+    EXPECT_EQ(texture->reducedFor(2.5f, 1).width(), 4) << "never smaller than drawn";
+    EXPECT_EQ(texture->reducedFor(1, 1).width(), 2) << "never smaller than drawn, either way";
+
+    std::vector<std::uint32_t> green(32, 0x00ff00ffu);
+    ASSERT_TRUE(texture->setPixels(green));
+    EXPECT_EQ(texture->reducedFor(2, 1).pixel(1, 0), 0x00ff00ffu) << "new pixels, a new copy";
+    EXPECT_EQ(&texture->reducedFor(0, 0), texture.get()) << "no size to reduce to";
+}
+
 } // namespace
 } // namespace engine
