@@ -77,6 +77,35 @@ TEST_F(HeadlessRenderer, TriangleSurvivesPngRoundTrip) {
     EXPECT_FALSE(std::filesystem::exists(file + ".part" + std::to_string(::getpid())));
 }
 
+TEST_F(HeadlessRenderer, OpaqueColoursFilledAsRowsKeepTheirDrawOrderAndSeeThroughOnesBlend) {
+    renderer->beginFrame(kClear);
+    const Color red{1, 0, 0, 1};
+    const Color blue{0, 0, 1, 1};
+    const auto square = [](float x0, float y0, float x1, float y1, Color c) {
+        return std::array<Vertex, 6>{Vertex{{x0, y0}, {}, c}, Vertex{{x1, y0}, {}, c}, Vertex{{x1, y1}, {}, c},
+                                     Vertex{{x0, y0}, {}, c}, Vertex{{x1, y1}, {}, c}, Vertex{{x0, y1}, {}, c}};
+    };
+    // One batch: red, blue over part of it, red again over part of the blue, then a half-clear white over all.
+    renderer->drawTriangles(square(4, 4, 40, 30, red), nullptr);
+    renderer->drawTriangles(square(20, 10, 60, 44, blue), nullptr);
+    renderer->drawTriangles(square(30, 20, 36, 26, red), nullptr);
+    renderer->endFrame();
+    Image image = picture();
+    EXPECT_EQ(image.at(8, 8), 0xff0000ffu);
+    EXPECT_EQ(image.at(25, 15), 0x0000ffffu) << "blue drawn after red covers it";
+    EXPECT_EQ(image.at(33, 23), 0xff0000ffu) << "red drawn after blue covers it";
+    EXPECT_EQ(image.at(4, 4), 0xff0000ffu) << "the first row and column are covered";
+    EXPECT_EQ(image.at(40, 8), kClearPixel) << "the pixel past the right edge is not";
+
+    renderer->beginFrame(kClear);
+    renderer->drawTriangles(square(0, 0, 64, 48, red), nullptr);
+    renderer->drawTriangles(square(0, 0, 32, 48, Color{1, 1, 1, 0.5f}), nullptr);
+    renderer->endFrame();
+    const Rgba blended = split(picture().at(10, 10));
+    EXPECT_NEAR(blended.r, 255, 2);
+    EXPECT_NEAR(blended.g, 128, 2) << "a see-through colour still blends";
+}
+
 TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
     // Left half green, right half white, so each half shows the tint applied to a different texel.
     std::vector<std::uint32_t> pixels(16 * 16);
