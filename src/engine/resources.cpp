@@ -34,7 +34,8 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache c;
+    // Never freed: at exit the process's memory goes back whole, and freeing each decoded picture first only costs.
+    static Cache& c = *new Cache;
     return c;
 }
 
