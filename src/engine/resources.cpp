@@ -4,11 +4,10 @@
 #include "engine/log.h"
 #include "engine/texture.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdint>
-#include <future>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,6 +62,46 @@ bool safePath(std::string_view path) {
     return true;
 }
 
+#if !defined(__EMSCRIPTEN__)
+/// One picture decoding on a thread of its own. SDL's threads, not the standard library's: SDL keeps a per-thread
+/// error text (the decoder sets one for a damaged file) that only its own threads free when they end.
+class DecodeThread final : public Texture::Pending {
+public:
+    explicit DecodeThread(std::string file) : file_(std::move(file)) {}
+    ~DecodeThread() override { join(); }
+
+    bool start() {
+        thread_ = SDL_CreateThread(&DecodeThread::run, "decode", this);
+        return thread_ != nullptr;
+    }
+    Texture::Decoded take() override {
+        join();
+        return std::move(result_);
+    }
+
+private:
+    static int run(void* self) {
+        auto* job = static_cast<DecodeThread*>(self);
+        if (std::optional<Image> image = loadImage(job->file_, job->result_.error)) {
+            job->result_.width = image->width;
+            job->result_.height = image->height;
+            job->result_.pixels = std::move(image->pixels);
+        }
+        return 0;
+    }
+    void join() {
+        if (thread_) {
+            SDL_WaitThread(thread_, nullptr);
+            thread_ = nullptr;
+        }
+    }
+
+    std::string file_;
+    Texture::Decoded result_;
+    SDL_Thread* thread_ = nullptr;
+};
+#endif
+
 /// A PNG of a usable size, decoding on a thread of its own while the caller goes on; nullptr where that is not
 /// possible (another format, a damaged header, no threads), and the caller then decodes it itself.
 std::shared_ptr<Texture> decodeInBackground(const std::string& file, const std::string& key) {
@@ -75,18 +114,8 @@ std::shared_ptr<Texture> decodeInBackground(const std::string& file, const std::
     if (!size || size->first > Texture::kMaxSide || size->second > Texture::kMaxSide) {
         return nullptr;
     }
-    std::future<Texture::Decoded> pending;
-    try {
-        pending = std::async(std::launch::async, [file] {
-            Texture::Decoded decoded;
-            if (std::optional<Image> image = loadImage(file, decoded.error)) {
-                decoded.width = image->width;
-                decoded.height = image->height;
-                decoded.pixels = std::move(image->pixels);
-            }
-            return decoded;
-        });
-    } catch (const std::system_error&) {
+    auto pending = std::make_unique<DecodeThread>(file);
+    if (!pending->start()) {
         return nullptr; // no thread to be had: decoded here instead
     }
     return Texture::decoding(size->first, size->second, std::move(pending), key);

@@ -42,8 +42,8 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
     return std::shared_ptr<Texture>(new Texture(width, height, std::move(rgba), std::move(path), false));
 }
 
-std::shared_ptr<Texture> Texture::decoding(int width, int height, std::future<Decoded> pending, std::string path) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !pending.valid()) {
+std::shared_ptr<Texture> Texture::decoding(int width, int height, std::unique_ptr<Pending> pending, std::string path) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !pending) {
         log::warn("texture: refused size " + std::to_string(width) + "x" + std::to_string(height));
         return nullptr;
     }
@@ -53,7 +53,8 @@ std::shared_ptr<Texture> Texture::decoding(int width, int height, std::future<De
 }
 
 void Texture::takePending() const {
-    Decoded decoded = pending_.get();
+    Decoded decoded = pending_->take();
+    pending_.reset();
     if (!decoded.error.empty()) {
         log::warn("texture: cannot decode " + path_ + ": " + decoded.error);
     } else if (decoded.width != width_ || decoded.height != height_ ||

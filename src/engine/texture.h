@@ -4,7 +4,6 @@
 #include "engine/quad_raster.h"
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,10 +40,17 @@ public:
         int height = 0;
         std::string error;
     };
+    /// A decode still running; its owner waits for it, at the latest when it is destroyed.
+    class Pending {
+    public:
+        virtual ~Pending() = default;
+        /// Waits for the decode and hands over what it made; called once.
+        virtual Decoded take() = 0;
+    };
     /// A width × height texture whose pixels `pending` is still making. The first read of the pixels waits for it; a
     /// decode that fails or brings another size leaves the texture without pixels (it draws as nothing) and one log
     /// line. nullptr with a log line for a size fromPixels refuses.
-    static std::shared_ptr<Texture> decoding(int width, int height, std::future<Decoded> pending, std::string path);
+    static std::shared_ptr<Texture> decoding(int width, int height, std::unique_ptr<Pending> pending, std::string path);
 
     ~Texture();
     Texture(const Texture&) = delete;
@@ -90,7 +96,7 @@ private:
     void releaseDevice();
     /// Takes over the pixels of a decode still running, waiting for it.
     void settle() const {
-        if (pending_.valid()) {
+        if (pending_) {
             takePending();
         }
     }
@@ -99,7 +105,7 @@ private:
     int width_;
     int height_;
     mutable std::vector<std::uint32_t> pixels_;
-    mutable std::future<Decoded> pending_; // valid while a decode still makes the pixels
+    mutable std::unique_ptr<Pending> pending_; // set while a decode still makes the pixels
     std::string path_;
     bool target_;
     SDL_Texture* device_ = nullptr; // copy on renderer `owner_`; valid only while that renderer lives
