@@ -3,6 +3,7 @@
 #include "battle/cell.h"
 #include "controllers/base_pick.h"
 #include "controllers/bot_turn.h"
+#include "engine/camera.h"
 #include "engine/data_folder.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -110,6 +111,10 @@ void MainController::awake() {
     fixMap();
     colorAllCountries();
     createFightField();
+    framedScreen_.update(engine::Scene::current().camera());
+    if (isPortrait(engine::Scene::current().camera())) {
+        frameField();
+    }
 
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<WorldBattle>::cleanActions(); }, 0.0f, 2.0f);
@@ -140,8 +145,31 @@ void MainController::awake() {
 }
 
 void MainController::update() {
+    // A phone turned between portrait and landscape (or a resized window) gets the framing of its new shape.
+    if (map.get() && framedScreen_.update(engine::Scene::current().camera())) {
+        frameField();
+    }
     calculateState();
     pictureSpread_.update(allCells, engine::Scene::current().camera());
+}
+
+void MainController::frameField() {
+    mapkit::WorldMap& worldMap = *map;
+    if (isPortrait(engine::Scene::current().camera())) {
+        ScreenInsets insets = controlInsets;
+        if (engine::GameObject* hand = handIcon.get(); hand && hand->activeSelf()) {
+            insets.top = std::max(insets.top, hintInsets.top);
+            insets.bottom = std::max(insets.bottom, hintInsets.bottom);
+        }
+        if (frameBases(worldMap, allCells, insets, 0)) {
+            return;
+        }
+    }
+    // The level's own framing, from a fresh view as on creation.
+    worldMap.setScreenInsets(0, 0);
+    worldMap.clearViewingWindow();
+    worldMap.setZoomLevel(1);
+    GameInstance::setCameraPosByLevel(worldMap, gameInstance->currentLevel);
 }
 
 void MainController::onDestroy() {
