@@ -59,6 +59,12 @@ bool Application::start() {
 
     std::filesystem::path dataDir = runDataFolder(o);
     std::error_code ec;
+    if (o.events) {
+        // Listing the events changes nothing: no folder, log or save is made, and the save is only read.
+        engine::log::setVerbose(o.verbose);
+        prepareRun(o, dataDir, nullptr);
+        return false;
+    }
     std::filesystem::create_directories(dataDir, ec);
     engine::log::setVerbose(o.verbose);
     if (!engine::log::openFile(dataDir / "flagfall.log")) {

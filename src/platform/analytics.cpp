@@ -1,12 +1,16 @@
 #include "platform/analytics.h"
 
 #include "engine/log.h"
+#include "engine/text_quote.h"
+#include "platform/json_serializer.h"
 #include "platform/save_database.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sqlite3.h>
 
 namespace platform {
@@ -33,12 +37,15 @@ std::string valuesText(const std::map<std::string, std::string>& values) {
 
 std::map<std::string, std::string> parseValues(std::string_view text) {
     std::map<std::string, std::string> values;
-    nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
-    if (!object.is_object()) {
+    // The shared reader bounds the nesting first: a stored value nested thousands deep would overflow the stack of
+    // any walk over it (the dump below included).
+    const std::optional<nlohmann::json> object = JsonSerializer::read<nlohmann::json>(text);
+    if (!object || !object->is_object()) {
         return values;
     }
-    for (const auto& [key, value] : object.items()) {
-        values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    for (const auto& [key, value] : object->items()) {
+        values[key] = value.is_string() ? value.get<std::string>()
+                                        : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     return values;
 }
@@ -131,14 +138,29 @@ std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
 }
 
 std::string formatEvent(const AnalyticsEvent& event) {
-    const std::time_t seconds = static_cast<std::time_t>(event.timeMs / 1000);
+    // Whole seconds rounded down, so a time before 1970 still shows 0 to 999 milliseconds.
+    const std::int64_t millis = ((event.timeMs % 1000) + 1000) % 1000;
+    const std::int64_t seconds = (event.timeMs - millis) / 1000;
     std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
-    char millis[8];
-    std::snprintf(millis, sizeof millis, ".%03dZ", static_cast<int>(event.timeMs % 1000));
-    return std::string(stamp) + millis + "\t" + event.name + "\t" + valuesText(event.values);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::string when;
+    if (gmtime_r(&t, &tm) && tm.tm_year >= -1900 && tm.tm_year <= 9999 - 1900) {
+        char stamp[48];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis));
+        when = std::string(stamp) + fraction;
+    } else {
+        when = std::to_string(event.timeMs) + "ms"; // outside the years 0 to 9999: the stored number as it is
+    }
+    // A name is printed as it is unless it holds what could break the line or drive a terminal; then it is quoted
+    // as the log quotes outside text.
+    const bool plain = engine::validUtf8Prefix(event.name) == event.name.size() &&
+                       std::none_of(event.name.begin(), event.name.end(), [](char c) {
+                           const auto u = static_cast<unsigned char>(c);
+                           return u < 0x20 || u == 0x7f || c == '"' || c == '\\';
+                       });
+    return when + "\t" + (plain ? event.name : engine::quoteText(event.name, 200)) + "\t" + valuesText(event.values);
 }
 
 namespace {

@@ -120,6 +120,22 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_
     return std::filesystem::path(file.native() + std::string(suffix));
 }
 
+// `file` as the path of an SQLite URI: every byte that could end or change the path is %-escaped.
+std::string uriPath(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : file.native()) {
+        if (c == '%' || c == '?' || c == '#' || c == '&' || c == '=' || c < 0x21 || c >= 0x7f) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // Moves the database and its WAL companions to <file>.corrupt-<time>[-n]; returns the new path or empty on failure.
 std::filesystem::path moveAside(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
@@ -211,13 +227,27 @@ std::shared_ptr<SaveDatabase> SaveDatabase::open(const std::filesystem::path& da
 }
 
 std::shared_ptr<SaveDatabase> SaveDatabase::openToRead(const std::filesystem::path& file, std::string& error) {
+    namespace fs = std::filesystem;
     error.clear();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (!fs::exists(status)) {
         return nullptr;
     }
+    if (!fs::is_regular_file(status)) {
+        error = "not a regular file";
+        return nullptr;
+    }
+    // With no WAL and no journal beside it the file alone holds every committed write: it is opened as immutable,
+    // so SQLite makes no -wal or -shm beside it. Otherwise a read-only connection reads what the WAL holds.
+    auto holdsData = [&](const char* suffix) {
+        const fs::path companion = withSuffix(file, suffix);
+        return fs::exists(fs::symlink_status(companion, ec)) && (fs::file_size(companion, ec) > 0 || ec);
+    };
+    const bool alone = !holdsData("-wal") && !holdsData("-journal");
+    const std::string uri = "file:" + uriPath(file) + (alone ? "?mode=ro&immutable=1" : "?mode=ro");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close_v2(db);
         return nullptr;

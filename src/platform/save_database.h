@@ -34,9 +34,9 @@ public:
     static std::shared_ptr<SaveDatabase> open(const std::filesystem::path& dataDir, const Reader& read = {},
                                               bool* readStands = nullptr);
 
-    /// Opens the existing `file` for reading only, without checking or changing it, for a report on a save that
-    /// this run may not hold. nullptr with `error` empty when there is no such file, with the reason in `error`
-    /// when it cannot be opened.
+    /// Opens the existing `file` for reading only, without checking or changing it (nothing is created beside a
+    /// file that has no WAL), for a report on a save that this run may not hold. nullptr with `error` empty when
+    /// there is no such file, with the reason in `error` when it cannot be opened or is no regular file.
     static std::shared_ptr<SaveDatabase> openToRead(const std::filesystem::path& file, std::string& error);
 
     ~SaveDatabase();
