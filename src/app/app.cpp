@@ -59,6 +59,12 @@ bool Application::start() {
 
     std::filesystem::path dataDir = runDataFolder(o);
     std::error_code ec;
+    if (!o.dataDir.empty() && std::filesystem::exists(o.dataDir, ec) && !std::filesystem::is_directory(o.dataDir, ec)) {
+        std::fprintf(stderr, "flagfall: --data-dir %s is not a folder\n",
+                     engine::quoteText(o.dataDir.string(), 200).c_str());
+        code_ = 2;
+        return false;
+    }
     if (o.events) {
         // Listing the events changes nothing: no folder, log or save is made, and the save is only read.
         engine::log::setVerbose(o.verbose);
