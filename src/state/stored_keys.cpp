@@ -49,7 +49,13 @@ bool StoredKeys::readList(const platform::PrefsStore& store, std::string_view ke
         logUnusable(key, "holds the integer " + std::to_string(store.getInt(key)) + ", not a JSON array");
         return false;
     }
-    return GameSettings::readAllowedList(list, store.getString(key), key);
+    const std::string text = store.getString(key);
+    if (text.empty()) {
+        // The game never stores an empty list text; one that is there was put there by something else.
+        logUnusable(key, "holds an empty text, not a JSON array");
+        return false;
+    }
+    return GameSettings::readAllowedList(list, text, key);
 }
 
 std::optional<int32_t> StoredKeys::readCurrentLevel(const platform::PrefsStore& store) {
