@@ -1,5 +1,6 @@
 #include "fixtures/campaign_fixture.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <filesystem>
@@ -127,17 +128,15 @@ TEST_F(Campaign, TheCurrentLevelShowsBetweenTheBars) {
 }
 
 TEST_F(Campaign, ProgressSurvivesARestart) {
-    const auto dir = std::filesystem::temp_directory_path() / "flagfall-campaign-restart";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir dir("flagfall-campaign");
     // The run that won level 4 stored level 5 and its country, then ended.
-    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir.path()));
     platform::prefs().setInt("currentLevel", 5);
     platform::prefs().setInt("countryIndex", 2);
     platform::setPrefs(nullptr);
     resetInstance();
 
-    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir.path()));
     ChooseCountryMainController& screen = enter();
     EXPECT_EQ(GameInstance::getInstance().currentLevel, 5);
     EXPECT_EQ(panelName(screen.ownCountryObj), "Russia");
@@ -148,19 +147,11 @@ TEST_F(Campaign, ProgressSurvivesARestart) {
         }
     }
     platform::setPrefs(nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Campaign, TheCountryPickedAndStartedIsThePlayersOnTheNextStart) {
-    struct Folder {
-        std::string path = (std::filesystem::temp_directory_path() / "flagfall-campaign-pick-XXXXXX").string();
-        ~Folder() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } folder;
-    ASSERT_NE(mkdtemp(folder.path.data()), nullptr);
-    const std::filesystem::path dir = folder.path;
+    const TempDir folder("flagfall-campaign-pick");
+    const std::filesystem::path dir = folder.path();
     auto tap = [this](const char* control) {
         const auto& camera = engine_.scene().camera();
         const engine::Vec2 at = engine_.scene()

@@ -134,6 +134,23 @@ TEST(Scene, CancelInvokeStopsOneCallByName) {
     EXPECT_FALSE(r.isInvoking("tick"));
 }
 
+// A disabled component keeps its repeating call but gets no calls; enabled again, it is called on its old beat, with
+// no catch-up for the calls it missed.
+TEST(Scene, RepeatingCallSkipsItsComponentWhileDisabled) {
+    Headless h;
+    auto& r = Scene::current().create("r").addComponent<Recorder>();
+    h.frames(1); // the call is set up at t = 0: due at 1.0, 1.6, 2.2, ...
+    r.enabled = false;
+    h.frames(150); // to t = 2.5
+    EXPECT_TRUE(r.calls.empty()) << "three calls fell due while disabled";
+    EXPECT_TRUE(r.isInvoking("tick"));
+    r.enabled = true;
+    h.frames(60); // to t = 3.5
+    ASSERT_EQ(r.calls.size(), 2u);
+    EXPECT_NEAR(r.calls[0], 2.8, 1e-9);
+    EXPECT_NEAR(r.calls[1], 3.4, 1e-9);
+}
+
 namespace {
 struct Waiter : Component {
     std::vector<std::pair<std::string, std::uint64_t>> log;

@@ -1,4 +1,5 @@
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/analytics.h"
 #include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
@@ -21,16 +22,9 @@ namespace fs = std::filesystem;
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-    AnalyticsTest() {
-        std::string pattern = (fs::temp_directory_path() / "flagfall-analytics-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
-    }
-    ~AnalyticsTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     fs::path database() const { return dir_ / SaveDatabase::kFileName; }
-    fs::path dir_;
+    TempDir temp_{"flagfall-analytics"};
+    const fs::path dir_ = temp_.path();
 };
 
 void sendTwo(Analytics& analytics) {

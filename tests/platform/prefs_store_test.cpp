@@ -1,6 +1,7 @@
 #include "engine/log.h"
 #include "engine/notice.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/memory_prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
@@ -23,22 +24,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "flagfall-prefs-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -388,19 +373,50 @@ TEST(SqlitePrefsStore, DataFolderThatCannotExistFallsBackToMemory) {
     EXPECT_EQ(readBytes(dir.path() / "file"), "x");
 }
 
+// The file holds 64-bit integers: the edges of 32 bits are read, anything past either end (also what still fits 32
+// bits unsigned) is ignored with one line naming its key.
 TEST(SqlitePrefsStore, OutOfRangeIntegerInFileIsIgnoredWithLogLine) {
+    const struct {
+        const char* key;
+        const char* stored;
+        bool read;
+    } cases[] = {
+        {"max", "2147483647", true},
+        {"min", "-2147483648", true},
+        {"justPastMax", "2147483648", false},
+        {"fitsUnsigned", "3000000000", false},
+        {"pastUnsigned", "4294967296", false},
+        {"justPastMin", "-2147483649", false},
+        {"currentLevel", "99999999999", false},
+    };
     TempDir dir;
     SqlitePrefsStore::open(dir.path()).reset();
     sqlite3* db = nullptr;
     sqlite3_open((dir.path() / "save.db").c_str(), &db);
-    sqlite3_exec(db, "INSERT INTO prefs VALUES ('currentLevel', 99999999999)", nullptr, nullptr, nullptr);
+    for (const auto& c : cases) {
+        const std::string insert = std::string("INSERT INTO prefs VALUES ('") + c.key + "', " + c.stored + ")";
+        ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << insert;
+    }
     sqlite3_close(db);
 
     LogCapture log;
     auto store = SqlitePrefsStore::open(dir.path());
     ASSERT_TRUE(store);
-    EXPECT_FALSE(store->hasKey("currentLevel"));
-    EXPECT_EQ(log.lines.size(), 1u);
+    std::size_t ignored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->hasKey(c.key), c.read);
+        if (c.read) {
+            EXPECT_EQ(std::to_string(store->getInt(c.key)), c.stored);
+            continue;
+        }
+        ++ignored;
+        const std::string quoted = std::string("\"") + c.key + "\"";
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [&](const std::string& line) { return line.find(quoted) != std::string::npos; }),
+                  1);
+    }
+    EXPECT_EQ(log.lines.size(), ignored);
 }
 
 // A save.db holding two values, closed cleanly.
