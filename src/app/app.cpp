@@ -15,6 +15,7 @@
 #include "platform/prefs_store.h"
 #include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
+#include "state/stored_keys.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -82,7 +83,8 @@ bool Application::start() {
     started_ = true;
     // Opened once: a corrupt save is moved aside inside and the game goes on with an empty store.
     std::shared_ptr<platform::SaveDatabase> save;
-    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir, &save));
+    // What still reads of a damaged save's progress is carried into the new one.
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir, &save, &game::StoredKeys::keepReadable));
     if (!prepareRun(o, dataDir, std::move(save))) {
         return false;
     }

@@ -27,6 +27,11 @@ void show(std::string_view line) {
     std::fprintf(stderr, "flagfall: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+void withdraw(std::string_view line) {
+    auto& all = shown();
+    all.erase(std::remove(all.begin(), all.end(), line), all.end());
+}
+
 const std::vector<std::string>& lines() {
     return shown();
 }

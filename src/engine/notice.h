@@ -15,6 +15,8 @@ namespace notice {
 
 /// Shows `line` (one line of plain text); a line already shown is not repeated.
 void show(std::string_view line);
+/// Takes `line` off the screen again (a problem that has passed); it may be shown again later.
+void withdraw(std::string_view line);
 /// The lines shown so far, oldest first.
 const std::vector<std::string>& lines();
 /// Forgets every line (tests).

@@ -114,4 +114,20 @@ bool StoredKeys::storeAllowedWeapons(platform::PrefsStore& store, const std::vec
     return store.setString(kAllowedWeaponsKey, JsonHelper::SerializeObject(list));
 }
 
+std::vector<std::string> StoredKeys::keepReadable(const platform::PrefsStore& from, platform::PrefsStore& to) {
+    std::vector<std::string> kept;
+    for (const StoredIntKey& key : kStoredIntKeys) {
+        if (const std::optional<int32_t> value = readInt(from, key.name); value && to.setInt(key.name, *value)) {
+            kept.emplace_back(key.name);
+        }
+    }
+    for (std::string_view key : kStoredListKeys) {
+        std::vector<int32_t> list;
+        if (readList(from, key, list) && to.setString(key, JsonHelper::SerializeObject(list))) {
+            kept.emplace_back(key);
+        }
+    }
+    return kept;
+}
+
 } // namespace game
