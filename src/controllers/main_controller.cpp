@@ -424,10 +424,14 @@ void MainController::checkWinner() {
         return;
     }
     const bool won = result == GameState::PlayerWon;
-    platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    const auto report = [won] {
+        platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    };
     if (!actionList.empty()) {
+        report();
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
+    // The progress is written before the event: on a nearly full disk the level must get the room first.
     if (won) {
         ++gameInstance->currentLevel;
         const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
@@ -440,6 +444,7 @@ void MainController::checkWinner() {
             StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
         }
     }
+    report();
     engine::SceneManager::loadScene("ChooseCountry");
 }
 

@@ -155,7 +155,7 @@ TEST_F(AnalyticsTest, ValuesRefusedHalfwayLeaveNoTransactionToSwallowTheNextEven
         const std::string tooLong(200, 'k');
         LogCapture log;
         EXPECT_FALSE(store->setInts({{"currentLevel", 5}, {tooLong, 3}}));
-        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines.size(), 2u) << "the refusal and the player's notice";
     }
     // Each event is committed on its own, as another process sees at once.
     sqlite->customEvent("Game Result", {{"Game Result", "Player Lost"}});
