@@ -198,7 +198,8 @@ std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
 std::string formatEvent(const AnalyticsEvent& event) {
     // Whole seconds rounded down, so a time before 1970 still shows 0 to 999 milliseconds.
     const std::int64_t millis = ((event.timeMs % 1000) + 1000) % 1000;
-    const std::int64_t seconds = (event.timeMs - millis) / 1000;
+    // Rounded down without subtracting first: the earliest stored time would overflow.
+    const std::int64_t seconds = event.timeMs / 1000 - (millis != 0 && event.timeMs < 0 ? 1 : 0);
     std::tm tm{};
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::string when;
