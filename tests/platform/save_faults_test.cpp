@@ -6,6 +6,7 @@
 #include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +271,12 @@ TEST(SaveFaults, ALockOfAnotherProgramNeitherHoldsTheGameNorLosesProgress) {
     // A lock still held when the run ends: the last try waits a little longer, then says what is lost.
     ASSERT_EQ(other.run("BEGIN EXCLUSIVE"), SQLITE_OK);
     EXPECT_FALSE(store->setInt("currentLevel", 12));
+    EXPECT_EQ(engine::notice::lines().size(), 1u) << "the notice is back on screen";
+    EXPECT_EQ(
+        std::count_if(log.lines.begin(), log.lines.end(),
+                      [](const std::string& line) { return line.find("waiting to be saved") != std::string::npos; }),
+        1)
+        << "but told in the log and on stderr only once";
     other.run("COMMIT");
     analytics.reset();
     store.reset();
