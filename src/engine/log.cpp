@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace engine::log {
@@ -20,6 +21,7 @@ struct State {
     long long bytes = 0;       // the file's size as far as this process knows
     bool toldWrite = false;    // a failed write was told on stderr
     bool toldRotation = false; // a failed rotation was told on stderr
+    bool toldFull = false;     // a nearly full disk was told on stderr
     bool verbose = false;
     Sink sink;
 };
@@ -85,7 +87,21 @@ void rotate(State& s) {
     }
 }
 
+// Whether the disk that holds the log has less than kKeepFreeBytes left (false when that cannot be asked).
+bool diskNearlyFull(int fd) {
+    struct statvfs fs {};
+    return ::fstatvfs(fd, &fs) == 0 &&
+           static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < static_cast<unsigned long long>(kKeepFreeBytes);
+}
+
 void appendLine(State& s, const std::string& text) {
+    if (diskNearlyFull(s.fd)) {
+        // The last room on the disk is the save's: a line is worth less than the player's progress.
+        tell(s.toldFull,
+             "the disk holding the log " + s.path.string() +
+                 " is nearly full; the log is not written while it stays so, to keep the room for the save");
+        return;
+    }
     if (s.bytes + static_cast<long long>(text.size()) > kMaxFileBytes) {
         rotate(s); // a long run rotates too, not only a start
         if (s.fd < 0) {
@@ -102,6 +118,9 @@ void appendLine(State& s, const std::string& text) {
         if (n <= 0) {
             tell(s.toldWrite, "the log " + s.path.string() + " cannot be written (" +
                                   std::string(std::strerror(n < 0 ? errno : ENOSPC)) + "); lines may be lost");
+            if (done > 0 && ::ftruncate(s.fd, s.bytes) == 0) {
+                done = 0; // no half line is left for the next one to run into
+            }
             break;
         }
         done += static_cast<std::size_t>(n);
