@@ -98,6 +98,7 @@ void Bullet::land(Cell& targetCell) {
     ++landed_;
     targetCell.addAmount(1, playerNumber, cellSetup);
     if (action) {
+        ++action->amountLanded;
         action->reduceAmountInTravel(1);
     }
     engine::destroy(gameObject());

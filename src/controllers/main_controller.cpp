@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace game {
 
@@ -140,6 +141,7 @@ void MainController::awake() {
 
 void MainController::update() {
     calculateState();
+    pictureSpread_.update(allCells, engine::Scene::current().camera());
 }
 
 void MainController::onDestroy() {
@@ -178,12 +180,16 @@ void MainController::drawLevelOutline(int countryIndex) {
 void MainController::colorAllCountries() {
     mapkit::WorldMap& worldMap = *map;
     const engine::Color grey = parseHtmlColor(kLevelGrey);
+    std::vector<int> level;
     for (std::string_view name :
          GameInstance::validCountriesForLevel[static_cast<std::size_t>(gameInstance->currentLevel)]) {
         const int index = worldMap.getCountryIndex(name);
         worldMap.setCountrySurface(index, true, grey);
         drawLevelOutline(index);
+        level.push_back(index);
     }
+    // The battle's countries stand out from the rest of the world, which only frames them.
+    worldMap.setFocusCountries(level);
 }
 
 void MainController::createFightField() {
@@ -431,7 +437,29 @@ void MainController::checkWinner() {
         report();
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
+    // Asked once: the next scene may wait for the player (the result panel), and the win must not count twice.
+    cancelInvoke("checkWinner");
     // The progress is written before the event: on a nearly full disk the level must get the room first.
+    storeOutcome(won);
+    report();
+    engine::SceneManager::loadScene("ChooseCountry");
+}
+
+bool MainController::countOutcomeOnLeave() {
+    const GameState result = getGameResult();
+    if (result == GameState::InProgress) {
+        return false;
+    }
+    // The outcome is final: the losing side has neither a base nor units in flight. The check that would count it
+    // once the winner's last units have landed must not count it a second time.
+    cancelInvoke("checkWinner");
+    const bool won = result == GameState::PlayerWon;
+    storeOutcome(won); // before the event, as above
+    platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    return true;
+}
+
+void MainController::storeOutcome(bool won) {
     if (won) {
         ++gameInstance->currentLevel;
         const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
@@ -444,8 +472,6 @@ void MainController::checkWinner() {
             StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
         }
     }
-    report();
-    engine::SceneManager::loadScene("ChooseCountry");
 }
 
 engine::Routine MainController::TakeScreenshotAndShare() {

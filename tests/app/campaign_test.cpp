@@ -1,10 +1,16 @@
+#include "app/province_scenes.h"
+#include "battle/cell.h"
+#include "controllers/single_country_main_controller.h"
 #include "fixtures/campaign_fixture.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
+#include "screens/level_tag.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdlib.h>
+#include <string>
 #include <vector>
 
 namespace game::testing {
@@ -127,6 +133,53 @@ TEST_F(Campaign, TheCurrentLevelShowsBetweenTheBars) {
     }
 }
 
+/// The level to play sits in the middle of the band between the bars, outlined, with its name tag in the band.
+void expectCurrentLevelFramed(const std::function<ChooseCountryMainController&()>& enter, engine::Engine& engine) {
+    constexpr float kTop = 76, kBottom = 236; // the bars
+    for (int level = 0; level < static_cast<int>(GameInstance::validCountriesForLevel.size()); ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        platform::prefs().setInt("currentLevel", level);
+        mapkit::WorldMap& map = *enter().map;
+        const engine::Camera& camera = engine.scene().camera();
+        const auto tags = engine.scene().componentsOfType<LevelTag>();
+        ASSERT_EQ(tags.size(), 1u);
+        const auto box = tags.front()->levelRect(camera);
+        ASSERT_TRUE(box.has_value());
+        const float width = static_cast<float>(camera.viewportWidth());
+        const float height = static_cast<float>(camera.viewportHeight());
+        EXPECT_NEAR((box->left + box->right) * 0.5f, width * 0.5f, width * 0.02f);
+        EXPECT_NEAR((box->top + box->bottom) * 0.5f, (kTop + height - kBottom) * 0.5f, height * 0.02f);
+        EXPECT_GE(box->left, -1);
+        EXPECT_LE(box->right, width + 1);
+        EXPECT_GE(box->top, kTop - 1);
+        EXPECT_LE(box->bottom, height - kBottom + 1);
+        for (std::string_view name : GameInstance::validCountriesForLevel[static_cast<std::size_t>(level)]) {
+            EXPECT_TRUE(map.outlineOf(map.getCountryIndex(name))->visible) << name;
+            EXPECT_TRUE(map.isFocused(map.getCountryIndex(name))) << name;
+        }
+        const std::string text = LevelTag::textFor(level);
+        EXPECT_EQ(text.rfind("Level " + std::to_string(level + 1) + " \u00B7 ", 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string("Level 10 \u00B7 ").size()) << "the level's region is named";
+        const auto at = tags.front()->anchor(camera, 40);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_GE(at->y - 20, kTop);
+        EXPECT_LE(at->y + 20, height - kBottom);
+    }
+}
+
+TEST_F(Campaign, TheCurrentLevelIsCentredOutlinedAndNamedOnALandscapeScreen) {
+    expectCurrentLevelFramed([this]() -> ChooseCountryMainController& { return enter(); }, engine_);
+}
+
+class PortraitCampaign : public CampaignFixture {
+protected:
+    PortraitCampaign() : CampaignFixture({}, 720, 1280) {}
+};
+
+TEST_F(PortraitCampaign, TheCurrentLevelIsCentredOutlinedAndNamedOnAPortraitScreen) {
+    expectCurrentLevelFramed([this]() -> ChooseCountryMainController& { return enter(); }, engine_);
+}
+
 TEST_F(Campaign, ProgressSurvivesARestart) {
     const TempDir dir("flagfall-campaign");
     // The run that won level 4 stored level 5 and its country, then ended.
@@ -217,6 +270,67 @@ TEST_F(Campaign, ATapOnTheAdOverlayNeverReachesTheMapOrTheControls) {
     EXPECT_EQ(mapPresses, 0);
     EXPECT_TRUE(engine::SceneManager::pendingScene().empty());
     EXPECT_EQ(engine::SceneManager::activeScene(), "ChooseCountry");
+}
+
+TEST_F(Campaign, TheProvinceBattleFightsTheCountryChosenLastAndAWinStillMovesItOn) {
+    app::registerProvinceScenes();
+    struct ModeGuard {
+        ModeGuard() { ChooseCountryMainController::GAME_MODE = "province"; }
+        ~ModeGuard() {
+            ChooseCountryMainController::GAME_MODE = "country";
+            ActionRegistry<ProvinceBattle>::actionList.clear();
+            GameInstance::getInstance().singleChosenCountry = nullptr;
+        }
+    } mode;
+    auto battle = [this]() -> SingleCountryMainController& {
+        frames(2);
+        EXPECT_EQ(engine::SceneManager::activeScene(), "SingleCountry");
+        return *engine_.scene().componentsOfType<SingleCountryMainController>().front();
+    };
+    auto fought = [](const SingleCountryMainController& controller) {
+        return controller.map->getCountry(controller.currentCountryIndex)->name;
+    };
+
+    enter().startGame();
+    EXPECT_EQ(fought(battle()), "Germany");
+    ChooseCountryMainController& back = enter(); // left the battle
+    back.nextCountry();
+    EXPECT_EQ(panelName(back.ownCountryObj), "France");
+    back.startGame();
+    SingleCountryMainController& france = battle();
+    EXPECT_EQ(fought(france), "France") << "the country chosen on the campaign screen, not the one fought before";
+
+    // A win moves on to the next country, and a visit of the campaign screen that changes nothing keeps that.
+    for (const auto& handle : france.allCells) {
+        Cell* cell = cellOf(handle);
+        cell->playerNumber = 1;
+        cell->isPlayer = true;
+        cell->isBot = false;
+    }
+    france.checkWinner();
+    const std::string next = fought(battle());
+    EXPECT_NE(next, "France");
+    enter().startGame();
+    EXPECT_EQ(fought(battle()), next);
+}
+
+TEST_F(Campaign, AMissedInterstitialWaitsForTheNextCampaignVisitAndNeverCoversABattle) {
+    enter();                                       // the first visit asks for no advert; the adverts start loading
+    ChooseCountryMainController& second = enter(); // asked for at once, before it has loaded: a miss
+    ASSERT_EQ(events("Interstitial Ad Not Loaded"), 1);
+    second.startGame();
+    frames(2);
+    ASSERT_EQ(engine::SceneManager::activeScene(), "MainScene");
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        frames(1);
+        ASSERT_FALSE(platform::ads().showing()) << "an advert covers the battle " << frame << " frames in";
+    }
+    EXPECT_EQ(events("Interstitial Ad Loaded Delayed"), 0);
+
+    enter(); // the third visit asks for none, but shows the one still pending
+    seconds(3.5);
+    EXPECT_EQ(events("Interstitial Ad Loaded Delayed"), 1);
+    EXPECT_TRUE(platform::ads().showing());
 }
 
 } // namespace
