@@ -199,6 +199,14 @@ std::vector<std::string> StoredKeys::keepReadable(const platform::PrefsStore& fr
             kept.emplace_back(key);
         }
     }
+    const std::vector<BattleRecap> recaps = readBattleRecaps(from);
+    bool recapsKept = !recaps.empty();
+    for (const BattleRecap& recap : recaps) {
+        recapsKept = storeBattleRecap(to, recap) && recapsKept;
+    }
+    if (recapsKept) {
+        kept.emplace_back(kBattleRecapsKey);
+    }
     return kept;
 }
 

@@ -190,5 +190,30 @@ TEST(StoredKeysHostile, AListTextThatIsEmptyOrEndsEarlyAtANulFallsBackWithOneLin
     EXPECT_TRUE(log.lines.empty()) << "an absent key is no fault";
 }
 
+TEST(StoredKeys, WhatIsKeptOfADamagedSaveIsWhatItsReadersAccept) {
+    platform::MemoryPrefsStore from;
+    from.setInt(kCurrentLevelKey, 7);
+    from.setInt(kCurrentEnemyIndexKey, -4); // out of range: left out
+    from.setString(kCountryIndexKey, "2");  // a text where an integer belongs: left out
+    from.setString(kAllowedWeaponsKey, "[0,1]");
+    from.setString(kAllowedDifficultiesKey, "[1,"); // not a JSON array: left out
+    BattleRecap recap;
+    recap.won = true;
+    recap.level = 6;
+    ASSERT_TRUE(StoredKeys::storeBattleRecap(from, recap));
+    LogCapture log;
+    platform::MemoryPrefsStore to;
+    const std::vector<std::string> kept = StoredKeys::keepReadable(from, to);
+    EXPECT_EQ(kept, (std::vector<std::string>{std::string(kCurrentLevelKey), std::string(kAllowedWeaponsKey),
+                                              std::string(kBattleRecapsKey)}));
+    EXPECT_EQ(to.getInt(kCurrentLevelKey), 7);
+    EXPECT_EQ(to.getString(kAllowedWeaponsKey), "[0,1]");
+    EXPECT_EQ(StoredKeys::readBattleRecaps(to), std::vector<BattleRecap>{recap});
+    EXPECT_FALSE(to.hasKey(kCurrentEnemyIndexKey));
+    EXPECT_FALSE(to.hasKey(kCountryIndexKey));
+    EXPECT_FALSE(to.hasKey(kAllowedDifficultiesKey));
+    EXPECT_EQ(log.lines.size(), 3u) << "each value left out says so once";
+}
+
 } // namespace
 } // namespace game
