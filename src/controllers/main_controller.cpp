@@ -458,13 +458,18 @@ void MainController::checkWinner() {
         return;
     }
     const bool won = result == GameState::PlayerWon;
-    platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    const auto report = [won] {
+        platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    };
     if (!actionList.empty()) {
+        report();
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
     // Asked once: the next scene may wait for the player (the result panel), and the win must not count twice.
     cancelInvoke("checkWinner");
+    // The progress is written before the event: on a nearly full disk the level must get the room first.
     storeOutcome(won);
+    report();
     engine::SceneManager::loadScene("ChooseCountry");
 }
 
@@ -477,8 +482,8 @@ bool MainController::countOutcomeOnLeave() {
     // once the winner's last units have landed must not count it a second time.
     cancelInvoke("checkWinner");
     const bool won = result == GameState::PlayerWon;
+    storeOutcome(won); // before the event, as above
     platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
-    storeOutcome(won);
     return true;
 }
 
