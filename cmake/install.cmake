@@ -76,7 +76,7 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${FLAGFALL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time territory-conquest game on a world map")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Each level sets your country against a neighbour: press on one of your\n bases, drag to another and let go, and your units march out to take it.\n Win the battle and the enemy's land becomes yours, painted in your flag.\n A campaign across the world's countries and battles over the provinces\n of one country; progress is saved in the player's data folder.")
+    "Each level sets your country against a neighbour: press on one of your\nbases, drag to another and let go, and your units march out to take it.\nWin the battle and the enemy's land becomes yours, painted in your flag.\nA campaign across the world's countries and battles over the provinces\nof one country; progress is saved in the player's data folder.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
