@@ -1,5 +1,6 @@
 #include "engine/resources.h"
 
+#include "engine/data_folder.h"
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/texture.h"
@@ -12,10 +13,6 @@
 #include <utility>
 #include <vector>
 
-#ifndef FLAGFALL_ASSETS_DIR
-#define FLAGFALL_ASSETS_DIR "assets"
-#endif
-
 namespace engine {
 
 namespace {
@@ -25,7 +22,7 @@ struct Entry {
     std::uint64_t lastUse = 0;
 };
 struct Cache {
-    std::filesystem::path dir = FLAGFALL_ASSETS_DIR;
+    std::filesystem::path dir = assetsFolder();
     std::unordered_map<std::string, Entry> textures;
     std::uint64_t uses = 0;
     std::size_t unusedBudget = Resources::kDefaultUnusedBudget;

@@ -25,7 +25,7 @@ public:
     /// name: a build with smaller pictures keeps the game's resource names. An empty `to` removes the redirect.
     /// Clears the cache.
     static void redirectFolder(std::string from, std::string to);
-    /// The folder loadTexture reads from; FLAGFALL_ASSETS_DIR until set. Clears the cache.
+    /// The folder loadTexture reads from; assetsFolder() until set. Clears the cache.
     static void setAssetsDir(std::filesystem::path dir);
     static const std::filesystem::path& assetsDir();
     /// Decoded bytes of textures that only the cache still holds, kept for a quick return: beyond the budget the least
