@@ -36,6 +36,12 @@ template <class Controller> constexpr bool kProvince = std::is_same_v<Controller
 } // namespace
 
 void Autoplay::update() {
+    // An advert on screen waits for a press that no one else gives: it is skipped as soon as Skip shows, or closed
+    // at its end, as a person would.
+    if (platform::AdNetwork& network = platform::ads(); network.showing()) {
+        network.pressSkip();
+        network.pressClose();
+    }
     const std::string& scene = engine::SceneManager::activeScene();
     if (scene == "ChooseCountry") {
         pressStart();

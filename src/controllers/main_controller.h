@@ -2,6 +2,7 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/battle_framing.h"
 #include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/math.h"
@@ -44,6 +45,9 @@ public:
     engine::ObjectTemplate cellTemplate;      // one base, carrying a Cell
     engine::Ref<engine::GameObject> handIcon; // tutorial hand; may be empty
     std::vector<engine::Ref<engine::GameObject>> allCells; // creation order: cell ids 1, 2, 3, ...
+    /// What the battle's controls cover on a tall screen (pixels); the hint's band counts while the hint shows.
+    ScreenInsets controlInsets;
+    ScreenInsets hintInsets;
 
 private:
     GameInstance* gameInstance;
@@ -115,6 +119,10 @@ private:
     void drawLevelOutline(int countryIndex);
     void chooseDefaultCountries();
     bool levelHasCountry(std::string_view name) const;
+    /// On a tall screen the bases fill the screen between the controls; a wide one shows the level's own window.
+    void frameField();
+
+    FramedScreen framedScreen_;
 
     struct Hooks {
         engine::Signal<int, int>::Connection enter, exit;

@@ -3,6 +3,7 @@
 #include "battle/cell.h"
 #include "controllers/base_pick.h"
 #include "controllers/bot_turn.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -79,10 +80,27 @@ void SingleCountryMainController::awake() {
 }
 
 void SingleCountryMainController::update() {
+    // A phone turned between portrait and landscape (or a resized window) gets the framing of its new shape.
+    if (map.get() && framedScreen_.update(engine::Scene::current().camera())) {
+        frameField(0);
+    }
     if (clockRunning_) {
         calculateState();
     }
     pictureSpread_.update(allCells, engine::Scene::current().camera());
+}
+
+void SingleCountryMainController::frameField(float duration) {
+    mapkit::WorldMap& worldMap = *map;
+    if (isPortrait(engine::Scene::current().camera()) && frameBases(worldMap, allCells, controlInsets, duration)) {
+        framedTall_ = true;
+        return;
+    }
+    if (framedTall_) {
+        worldMap.setScreenInsets(0, 0);
+        framedTall_ = false;
+    }
+    worldMap.flyToCountry(currentCountryIndex, duration, zoomLevel);
 }
 
 void SingleCountryMainController::onDestroy() {
@@ -109,8 +127,15 @@ void SingleCountryMainController::loadCountry() {
     worldMap->redraw();
     drawProvinces();
     zoomLevel = worldMap->getZoomExtents(currentCountryIndex, false) + 0.001f;
-    worldMap->flyToCountry(currentCountryIndex, kFlightSeconds, zoomLevel);
+    engine::Camera& camera = engine::Scene::current().camera();
+    framedScreen_.update(camera);
+    if (!isPortrait(camera)) {
+        frameField(kFlightSeconds);
+    }
     createFightField();
+    if (isPortrait(camera)) {
+        frameField(kFlightSeconds); // the bases are needed for it
+    }
     startRoutine(startClockWhenSettled());
 }
 

@@ -2,6 +2,7 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/battle_framing.h"
 #include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/ref.h"
@@ -52,6 +53,7 @@ public:
     int32_t lastProvinceIndex = -1;  // province last entered by the pointer whose base is lifted, or -1
     float zoomLevel = 0;             // camera zoom of the country; bases are scaled by 8 × this
     std::vector<engine::Ref<engine::GameObject>> allCells; // creation order: cell ids 1, 2, 3, ...
+    ScreenInsets controlInsets;                            // what the battle's controls cover on a tall screen (pixels)
     int32_t botMaxSimultanouesHits = 1;                    // most bot launches per turn; 3 once the bot's base exists
     std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
     engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
@@ -120,6 +122,12 @@ private:
     Cell* liftedBase() const;
     engine::Vec3 lift() const { return {zoomLevel, zoomLevel, 0}; }
     void clearField();
+    /// The camera on the fought country: on a tall screen its bases fill the screen between the controls, on a
+    /// wide one the whole country shows.
+    void frameField(float duration);
+
+    FramedScreen framedScreen_;
+    bool framedTall_ = false; // the bases were framed for a tall screen, with its insets
     std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);
 
     struct Hooks {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,10 @@ public:
     /// The unlocked opponents, stored as a compact JSON array; reading works as readList.
     static bool readAllowedOpponents(const platform::PrefsStore& store, std::vector<int32_t>& list);
     static bool storeAllowedOpponents(platform::PrefsStore& store, const std::vector<int32_t>& list);
+
+    /// Copies into `to` every preference of `from` that reads as usable (each through its reader above, so an
+    /// unusable one is left out with its line) and returns the names copied: what is kept of a damaged save.
+    static std::vector<std::string> keepReadable(const platform::PrefsStore& from, platform::PrefsStore& to);
 
     /// The recaps of the last battles, oldest first, at most kMaxBattleRecaps; empty when absent or unusable (not
     /// a JSON array of recap objects with every count in range).
