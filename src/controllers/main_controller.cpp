@@ -118,7 +118,15 @@ void MainController::awake() {
 
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<WorldBattle>::cleanActions(); }, 0.0f, 2.0f);
-    invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
+    const GameSettings& settings = gameInstance->gameSettings;
+    opponent = opponentOverride.value_or(
+        opponentForLevel(settings.opponentLevel, settings.risingOpponents, gameInstance->currentLevel));
+    if (opponent == Opponent::Classic) {
+        invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
+    } else {
+        const OpponentPlay play = opponentPlay(opponent);
+        invokeRepeating("makeBotHit", &MainController::makeBotHit, play.firstTurn, play.period);
+    }
     invokeRepeating("checkWinner", &MainController::checkWinner, 3.0f, 2.0f);
 
     // The connections end with the controller; a handler is never called once it has been destroyed.
@@ -431,7 +439,12 @@ void MainController::makeBotHit() {
     if (getGameResult() != GameState::InProgress) {
         return;
     }
-    makeBotTurn(allCells, botMaxSimultanouesHits);
+    if (opponent == Opponent::Classic) {
+        makeBotTurn(allCells, botMaxSimultanouesHits);
+        return;
+    }
+    const OpponentPlay play = opponentPlay(opponent);
+    takePolicyTurn(play.policy, allCells, actionList, launchPosition, 2, play.maxLaunches, play.limits);
 }
 
 MainController::GameState MainController::getGameResult() const {
@@ -534,6 +547,10 @@ engine::Routine MainController::TakeScreenshotAndShare() {
     ++gameInstance->currentLevel;
     StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
     engine::SceneManager::loadScene("ChooseCountry");
+}
+
+engine::Vec3 MainController::aimPoint(const Cell& cell) {
+    return cell.picturePosition();
 }
 
 } // namespace game

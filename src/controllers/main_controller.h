@@ -3,6 +3,7 @@
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
 #include "controllers/battle_framing.h"
+#include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
@@ -56,6 +57,7 @@ public:
     engine::Ref<engine::GameObject> attackerCell; // the player's base a drag started from, or none
     std::map<int32_t, engine::Ref<engine::GameObject>> countryIndexToCell; // map country index → base on it
     int32_t currentHoveredCountryIndex = -1;                               // last entered country that has a base
+    Opponent opponent = Opponent::Classic; // how the bot plays this battle; set at creation
 
     MainController();
 
@@ -105,6 +107,8 @@ public:
     /// The country a pointer at `planePoint` means: the base whose disc holds the point wins over the country
     /// polygons under it; elsewhere the country under the point. nullptr over the sea or nowhere.
     const mapkit::Country* countryUnderPointer(mapkit::PlanePoint planePoint) const;
+    /// Where a press or release meant for `cell` goes: its picture (the world battle never lifts one).
+    static engine::Vec3 aimPoint(const Cell& cell);
     /// The Cell on a base object, or nullptr.
     static Cell* cellOf(const engine::Ref<engine::GameObject>& base);
 

@@ -186,6 +186,30 @@ bool StoredKeys::storeAllowedWeapons(platform::PrefsStore& store, const std::vec
     return store.setString(kAllowedWeaponsKey, JsonHelper::SerializeObject(list));
 }
 
+std::optional<int32_t> StoredKeys::readOpponentLevel(const platform::PrefsStore& store) {
+    return readInt(store, kOpponentLevelKey);
+}
+
+bool StoredKeys::storeOpponentLevel(platform::PrefsStore& store, int32_t level) {
+    return store.setInt(kOpponentLevelKey, level);
+}
+
+std::optional<int32_t> StoredKeys::readRisingOpponents(const platform::PrefsStore& store) {
+    return readInt(store, kRisingOpponentsKey);
+}
+
+bool StoredKeys::storeRisingOpponents(platform::PrefsStore& store, bool rising) {
+    return store.setInt(kRisingOpponentsKey, rising ? 1 : 0);
+}
+
+bool StoredKeys::readAllowedOpponents(const platform::PrefsStore& store, std::vector<int32_t>& list) {
+    return readList(store, kAllowedOpponentsKey, list);
+}
+
+bool StoredKeys::storeAllowedOpponents(platform::PrefsStore& store, const std::vector<int32_t>& list) {
+    return store.setString(kAllowedOpponentsKey, JsonHelper::SerializeObject(list));
+}
+
 std::vector<std::string> StoredKeys::keepReadable(const platform::PrefsStore& from, platform::PrefsStore& to) {
     std::vector<std::string> kept;
     for (const StoredIntKey& key : kStoredIntKeys) {
