@@ -11,6 +11,7 @@ public:
     virtual ~RewardUnlocks() = default;
     virtual void unlockDifficulty(int32_t difficultyLevelToUnlock) = 0;
     virtual void unlockWeapon(int32_t weaponToUnlock) = 0;
+    virtual void unlockOpponent(int32_t opponentToUnlock) = 0;
 };
 
 } // namespace game

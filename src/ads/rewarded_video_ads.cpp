@@ -25,6 +25,11 @@ void RewardedVideoAds::ShowRewardedVideoWeapon(int32_t weapon) {
     ShowRewardedVideo();
 }
 
+void RewardedVideoAds::ShowRewardedVideoOpponent(int32_t opponent) {
+    opponentToUnlock = opponent;
+    ShowRewardedVideo();
+}
+
 void RewardedVideoAds::ShowRewardedVideo() {
     if (adReady) {
         platform::ads().show(myPlacementId, this);
@@ -76,6 +81,9 @@ void RewardedVideoAds::onShowComplete(const std::string& placementId, platform::
         } else if (weaponToUnlock != 0) {
             unlocks->unlockWeapon(weaponToUnlock);
             weaponToUnlock = 0;
+        } else if (opponentToUnlock != 0) {
+            unlocks->unlockOpponent(opponentToUnlock);
+            opponentToUnlock = 0;
         }
     }
     loadAds();
@@ -95,6 +103,12 @@ void RewardedVideoAds::unlockWithoutScreen() {
         settings.allowedWeapons.push_back(weaponToUnlock);
         StoredKeys::storeAllowedWeapons(platform::prefs(), settings.allowedWeapons);
         weaponToUnlock = 0;
+    } else if (opponentToUnlock != 0) {
+        engine::log::info("Rewarded video ended with no settings screen: opponent " + std::to_string(opponentToUnlock) +
+                          " is unlocked in the settings");
+        settings.allowedOpponents.push_back(opponentToUnlock);
+        StoredKeys::storeAllowedOpponents(platform::prefs(), settings.allowedOpponents);
+        opponentToUnlock = 0;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/prefs_store.h"
 #include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
+#include "state/stored_keys.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -65,6 +66,18 @@ bool Application::start() {
 
     std::filesystem::path dataDir = runDataFolder(o);
     std::error_code ec;
+    if (!o.dataDir.empty() && std::filesystem::exists(o.dataDir, ec) && !std::filesystem::is_directory(o.dataDir, ec)) {
+        std::fprintf(stderr, "flagfall: --data-dir %s is not a folder\n",
+                     engine::quoteText(o.dataDir.string(), 200).c_str());
+        code_ = 2;
+        return false;
+    }
+    if (o.events) {
+        // Listing the events changes nothing: no folder, log or save is made, and the save is only read.
+        engine::log::setVerbose(o.verbose);
+        prepareRun(o, dataDir, nullptr);
+        return false;
+    }
     std::filesystem::create_directories(dataDir, ec);
     engine::log::setVerbose(o.verbose);
     if (!engine::log::openFile(dataDir / "flagfall.log")) {
@@ -76,7 +89,8 @@ bool Application::start() {
     started_ = true;
     // Opened once: a corrupt save is moved aside inside and the game goes on with an empty store.
     std::shared_ptr<platform::SaveDatabase> save;
-    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir, &save));
+    // What still reads of a damaged save's progress is carried into the new one.
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir, &save, &game::StoredKeys::keepReadable));
     if (!prepareRun(o, dataDir, std::move(save))) {
         return false;
     }

@@ -36,6 +36,12 @@ template <class Controller> constexpr bool kProvince = std::is_same_v<Controller
 } // namespace
 
 void Autoplay::update() {
+    // An advert on screen waits for a press that no one else gives: it is skipped as soon as Skip shows, or closed
+    // at its end, as a person would.
+    if (platform::AdNetwork& network = platform::ads(); network.showing()) {
+        network.pressSkip();
+        network.pressClose();
+    }
     const std::string& scene = engine::SceneManager::activeScene();
     if (scene == "ChooseCountry") {
         pressStart();
@@ -87,8 +93,21 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
         return;
     }
     if (now >= nextMove_) {
-        nextMove_ += movePeriodSeconds;
-        move(*controller);
+        if (playerOpponent) {
+            const game::OpponentPlay play = game::opponentPlay(*playerOpponent);
+            nextMove_ += play.period;
+            if (controller->getGameResult() == Controller::GameState::InProgress) {
+                const double before = engine::Time::realtimeSinceStartup();
+                // The seed bot's cap on the player's side is the world battle's for the bot.
+                game::takePolicyTurn(play.policy, controller->allCells, Controller::actionList, game::launchPosition, 1,
+                                     play.maxLaunches > 0 ? play.maxLaunches : 2, play.limits);
+                decisionSeconds_ += engine::Time::realtimeSinceStartup() - before;
+                ++decisions_;
+            }
+        } else {
+            nextMove_ += movePeriodSeconds;
+            move(*controller);
+        }
     }
 }
 
@@ -108,30 +127,24 @@ void Autoplay::pressContinue() {
 }
 
 void Autoplay::pressStart() {
-    // The campaign screen's start control is pressed as a person would, once the screen has settled and no advert
-    // covers it; a press that went nowhere is tried again.
+    // The campaign screen's start control is pressed once the screen has settled and no advert covers it, on the
+    // next whole second of the visit counted in ticks. An advert ends on a displayed frame and the screen's pointer
+    // events reach the controls once per displayed frame, so the control is clicked on that tick instead: the
+    // battles that follow are then the same at every frame rate.
     const std::uint64_t now = engine::Time::tickCount();
     if (campaignTick_ == 0) {
         campaignTick_ = now;
     }
     if (platform::ads().showing() || now < campaignTick_ + kCampaignSettleTicks || now < nextStartPress_ ||
-        !engine::SceneManager::pendingScene().empty()) {
+        (now - campaignTick_) % kStartPressGridTicks != 0 || !engine::SceneManager::pendingScene().empty()) {
         return;
     }
     engine::GameObject* start = engine::Scene::current().find("StartGame");
     auto* button = start ? start->getComponent<engine::Button>() : nullptr;
-    if (!button || !button->activeAndEnabled()) {
+    if (!button || !button->activeAndEnabled() || !button->interactable || !button->onClick) {
         return;
     }
-    const engine::Camera& camera = engine::Scene::current().camera();
-    const engine::Vec2 at = button->screenRect(camera.viewportWidth(), camera.viewportHeight()).center();
-    engine::PointerEvent press;
-    press.type = engine::PointerEvent::Type::Down;
-    press.position = at;
-    engine::PointerEvent release = press;
-    release.type = engine::PointerEvent::Type::Up;
-    engine::Input::push(press);
-    engine::Input::push(release);
+    button->onClick();
     nextStartPress_ = now + kCampaignSettleTicks;
 }
 
@@ -144,8 +157,10 @@ template <class Controller> void Autoplay::startBattle(Controller& /*controller*
     startActionId_ = Controller::lastActionId;
     startLanded_ = game::Bullet::unitsLanded();
     startWall_ = engine::Time::realtimeSinceStartup();
-    nextMove_ = firstMoveSeconds;
+    nextMove_ = playerOpponent ? game::opponentPlay(*playerOpponent).firstTurn : firstMoveSeconds;
     peakProjectiles_ = 0;
+    decisionSeconds_ = 0;
+    decisions_ = 0;
 }
 
 template <class Controller> void Autoplay::move(Controller& controller) {
@@ -176,10 +191,10 @@ template <class Controller> void Autoplay::move(Controller& controller) {
     engine::StampedInput press;
     press.tick = tick;
     press.pointer.type = engine::PointerEvent::Type::Down;
-    press.pointer.position = camera.worldToScreen(strongest->picturePosition());
+    press.pointer.position = camera.worldToScreen(controller.aimPoint(*strongest));
     engine::StampedInput release = press;
     release.pointer.type = engine::PointerEvent::Type::Up;
-    release.pointer.position = camera.worldToScreen(weakest->picturePosition());
+    release.pointer.position = camera.worldToScreen(controller.aimPoint(*weakest));
     engine::Input::pushAt(press);
     engine::Input::pushAt(release);
 }
@@ -195,14 +210,21 @@ template <class Controller> void Autoplay::finishBattle(const char* winner) {
     } else {
         std::snprintf(where, sizeof where, "\"level\":%d", level_);
     }
-    char line[640];
+    // Runs with a policy on the player's side also say how long its decisions took (wall clock, like
+    // wallSeconds, so not part of what equal runs repeat).
+    char decisions[96] = "";
+    if (playerOpponent && decisions_ > 0) {
+        std::snprintf(decisions, sizeof decisions, ",\"decisionMs\":%.4f",
+                      decisionSeconds_ * 1000.0 / static_cast<double>(decisions_));
+    }
+    char line[720];
     std::snprintf(line, sizeof line,
                   "{\"battle\":%" PRIu64 ",%s,\"winner\":\"%s\",\"gameSeconds\":%.3f,\"ticks\":%" PRIu64
                   ",\"transfers\":%" PRId64 ",\"unitsLanded\":%" PRIu64 ",\"peakProjectiles\":%" PRId64
-                  ",\"wallSeconds\":%.3f}",
+                  ",\"wallSeconds\":%.3f%s}",
                   battles_, where, winner, static_cast<double>(ticks) * engine::kTickSeconds, ticks,
                   Controller::lastActionId - startActionId_, game::Bullet::unitsLanded() - startLanded_,
-                  peakProjectiles_, engine::Time::realtimeSinceStartup() - startWall_);
+                  peakProjectiles_, engine::Time::realtimeSinceStartup() - startWall_, decisions);
     if (report) {
         report(line);
     }

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace app {
 
-/// A scripted player for headless runs, on a persistent object: on the campaign screen it presses the start
+/// A scripted player for headless runs, on a persistent object: on the campaign screen it clicks the start
 /// control; in every world or province battle it takes the player's side (every few seconds it sends its strongest
 /// base at the weakest base it does not own, by pointer gestures as a person would), and when a battle ends it hands
-/// one JSON line to `report`; it presses the result panel's Continue as soon as it shows. After `battleLimit` battles
-/// (0: no limit) it ends the run.
+/// one JSON line to `report`; it presses the result panel's Continue as soon as it shows. An advert on screen is
+/// skipped or closed as soon as it lets itself be. After `battleLimit` battles (0: no limit) it ends the run.
 class Autoplay : public engine::Component {
 public:
     std::uint64_t battleLimit = 0;
@@ -22,6 +24,8 @@ public:
     /// A battle still undecided after this long is reported with the winner "none" and replayed.
     float maxBattleSeconds = 3600;
     std::function<void(const std::string&)> report;
+    /// When set, this opponent's policy plays the player's side on its own turns instead of the scripted gestures.
+    std::optional<game::Opponent> playerOpponent;
 
     void update() override;
 
@@ -29,6 +33,7 @@ public:
 
 private:
     static constexpr std::uint64_t kCampaignSettleTicks = 6;
+    static constexpr std::uint64_t kStartPressGridTicks = 60;
     void pressStart();
     void pressContinue();
     template <class Controller> void follow(const char* afterScene);
@@ -49,6 +54,8 @@ private:
     double startWall_ = 0;
     double nextMove_ = 0;
     std::int64_t peakProjectiles_ = 0;
+    double decisionSeconds_ = 0; // wall time the player's policy spent deciding in this battle
+    std::uint64_t decisions_ = 0;
 };
 
 } // namespace app

@@ -170,20 +170,18 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
         },
         Color::bytes(90, 96, 110));
 
-    // Difficulty: a header, then one button per level; the button's parts are found by kind and position.
-    GameObject& difficulty = child(card, "Difficulty");
-    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.15f, 0.96f, 0.5f);
-    addText(child(difficulty, "DifficultyHeader"), "Difficulty", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
-    const char* names[] = {"Easy", "Normal", "Hard"};
-    for (int i = 0; i < 3; ++i) {
-        const float x0 = static_cast<float>(i) / 3.0f;
-        GameObject& b = child(difficulty, std::string("Difficulty") + names[i]);
+    // Difficulty and opponent: a header, then one button per choice; the button's parts are found by kind and
+    // position.
+    auto choiceButton = [&settings](GameObject& group, const std::string& name, const char* caption, int slot,
+                                    int slots, std::function<void(game::SettingsController&)> pick) {
+        const float x0 = static_cast<float>(slot) / static_cast<float>(slots);
+        GameObject& b = child(group, name);
         auto& button = b.addComponent<engine::Button>(kPanelLayer + 2);
-        button.rect = UiRect{{x0, 0.36f}, {x0 + 1 / 3.0f, 0.95f}, {10, 0}, {-10, 0}};
+        button.rect = UiRect{{x0, 0.36f}, {x0 + 1 / static_cast<float>(slots), 0.95f}, {10, 0}, {-10, 0}};
         button.color = {0, 0, 0, 0};
-        button.onClick = [s = engine::Ref<game::SettingsController>(&settings), i] {
+        button.onClick = [s = engine::Ref<game::SettingsController>(&settings), pick = std::move(pick)] {
             if (game::SettingsController* c = s.get()) {
-                c->setEnemyDifficulyLevel(i);
+                pick(*c);
             }
         };
         auto& frame = child(b, "Frame").addComponent<engine::SpriteImage>(kPanelLayer + 2);
@@ -195,16 +193,24 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
         auto& face = child(b, "Face").addComponent<engine::SpriteImage>(kPanelLayer + 2);
         face.rect = UiRect::stretch();
         face.color = kLockedFace;
-        addText(child(b, "Label"), names[i], 30, rectOf(0.05f, 0, 0.95f, 1), kPanelLayer + 5);
+        addText(child(b, "Label"), caption, 30, rectOf(0.05f, 0, 0.95f, 1), kPanelLayer + 5);
         auto& lock = child(b, "Lock").addComponent<engine::TextureImage>(kPanelLayer + 6);
         lock.texture = padlock();
         lock.rect = UiRect{{1, 0}, {1, 0}, {-34, -10}, {6, 30}};
+    };
+    GameObject& difficulty = child(card, "Difficulty");
+    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.14f, 0.96f, 0.4f);
+    addText(child(difficulty, "DifficultyHeader"), "Difficulty", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
+    const char* names[] = {"Easy", "Normal", "Hard"};
+    for (int i = 0; i < 3; ++i) {
+        choiceButton(difficulty, std::string("Difficulty") + names[i], names[i], i, 3,
+                     [i](game::SettingsController& c) { c.setEnemyDifficulyLevel(i); });
     }
     settings.difficultyParent = &difficulty;
 
     // Weapons: a header, then one button per projectile picture.
     GameObject& weapons = child(card, "Weapons");
-    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.54f, 0.96f, 0.9f);
+    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.41f, 0.96f, 0.66f);
     addText(child(weapons, "WeaponsHeader"), "Weapon", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
     const auto pictures = game::weaponPictures();
     for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
@@ -228,6 +234,28 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
         lock.rect = UiRect{{1, 0}, {1, 0}, {-34, -10}, {6, 30}};
     }
     settings.weaponsParent = &weapons;
+
+    // Opponent: how the bot plays, the classic bot first; beside the header, the switch that lets the campaign's
+    // later levels bring stronger ones.
+    GameObject& opponents = child(card, "Opponents");
+    opponents.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.67f, 0.96f, 0.9f);
+    addText(child(opponents, "OpponentsHeader"), "Opponent", 28, rectOf(0, 0, 0.6f, 0.3f), kPanelLayer + 5);
+    const char* opponentNames[] = {"Classic", "Tactician", "General", "Marshal"};
+    for (int i = 0; i < 4; ++i) {
+        choiceButton(opponents, std::string("Opponent") + opponentNames[i], opponentNames[i], i, 4,
+                     [i](game::SettingsController& c) { c.selectOpponent(i); });
+    }
+    settings.opponentsParent = &opponents;
+    GameObject& rising = addButton(
+        card, "RisingOpponents", "", rectOf(0.62f, 0.665f, 0.96f, 0.735f), kPanelLayer + 3,
+        [s = engine::Ref<game::SettingsController>(&settings)] {
+            if (game::SettingsController* c = s.get()) {
+                c->toggleRisingOpponents();
+            }
+        },
+        Color::bytes(90, 96, 110));
+    addText(child(rising, "RisingOpponentsLabel"), "Rising: off", 22, UiRect::stretch(), kPanelLayer + 5);
+    settings.risingToggle = &rising;
     addText(child(card, "SettingsHint"), "Locked choices open after a short video", 20,
             rectOf(0.04f, 0.91f, 0.96f, 0.98f), kPanelLayer + 5)
         .color = {0.75f, 0.82f, 0.95f, 1};

@@ -108,6 +108,40 @@ const Valued kValued[] = {
          o.battles = battles;
          return {};
      }},
+    {"--level",
+     [](Options& o, const std::string& v) -> std::string {
+         int level = 0;
+         if (!parseWhole(v, level) || level < 0 || level > 19) {
+             return "a campaign level from 0 to 19";
+         }
+         o.level = level;
+         return {};
+     }},
+    {"--own-country",
+     [](Options& o, const std::string& v) -> std::string {
+         int country = 0;
+         if (!parseWhole(v, country) || country < 0 || country > 10) {
+             return "a position in the campaign screen's list of countries, 0 to 10";
+         }
+         o.ownCountry = country;
+         return {};
+     }},
+    {"--player-policy",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v != "scripted" && v != "classic" && v != "tactician" && v != "general" && v != "marshal") {
+             return "scripted, classic, tactician, general or marshal";
+         }
+         o.playerPolicy = v;
+         return {};
+     }},
+    {"--bot-policy",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v != "classic" && v != "tactician" && v != "general" && v != "marshal") {
+             return "classic, tactician, general or marshal";
+         }
+         o.botPolicy = v;
+         return {};
+     }},
     {"--window",
      [](Options& o, const std::string& v) -> std::string {
          const auto x = v.find('x');
@@ -189,6 +223,10 @@ std::string usage() {
            "  --capture-levels    picture every campaign level from the stored one into DATA_DIR/../test_result\n"
            "  --autoplay          a scripted player plays the battles; one JSON line per battle\n"
            "  --battles N         with --autoplay: stop after N battles\n"
+           "  --level N           with --autoplay: start the campaign at level N (0 to 19)\n"
+           "  --own-country N     with --autoplay: play as the campaign screen's country N (0 to 10)\n"
+           "  --player-policy P   with --autoplay: scripted (default), classic, tactician, general or marshal\n"
+           "  --bot-policy Q      with --autoplay: the opponent, classic, tactician, general or marshal\n"
            "  --events            print the recorded analytics events, oldest first, and exit\n"
            "  --verbose           log to stderr too\n"
            "  --help, --version\n";
@@ -238,6 +276,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         r.error = "option --capture-levels cannot be used with --no-render";
     } else if (o.battles && !o.autoplay) {
         r.error = "option --battles needs --autoplay";
+    } else if ((o.playerPolicy != "scripted" || !o.botPolicy.empty() || o.level || o.ownCountry) && !o.autoplay) {
+        r.error = "options --level, --own-country, --player-policy and --bot-policy need --autoplay";
     } else if (o.autoplay && o.captureLevels) {
         r.error = "options --autoplay and --capture-levels cannot be used together";
     }

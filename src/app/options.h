@@ -17,17 +17,21 @@ struct Options {
     std::filesystem::path dataDir; ///< empty: the platform default
     std::string scene = "ChooseCountry";
     bool sceneGiven = false;
-    std::optional<std::uint64_t> frames;  ///< displayed frames
-    std::optional<std::uint64_t> ticks;   ///< simulation ticks
-    int speed = 1;                        ///< time scale: 0 paused, 1 normal, 2 double
-    bool printHash = false;               ///< print the final battle-field hash on stdout
-    bool printState = false;              ///< print the final scene's state as one JSON object on stdout
-    bool captureLevels = false;           ///< one picture per campaign level, then exit
-    bool autoplay = false;                ///< a scripted player plays the world battles; one JSON line per battle
-    std::optional<std::uint64_t> battles; ///< with --autoplay: stop after this many battles
-    bool events = false;                  ///< print the recorded analytics events and exit
-    std::string gameMode = "country";     ///< the campaign screen's battle kind: "country" or "province"
-    int windowWidth = 1280;               ///< window or headless picture size in pixels
+    std::optional<std::uint64_t> frames;   ///< displayed frames
+    std::optional<std::uint64_t> ticks;    ///< simulation ticks
+    int speed = 1;                         ///< time scale: 0 paused, 1 normal, 2 double
+    bool printHash = false;                ///< print the final battle-field hash on stdout
+    bool printState = false;               ///< print the final scene's state as one JSON object on stdout
+    bool captureLevels = false;            ///< one picture per campaign level, then exit
+    bool autoplay = false;                 ///< a scripted player plays the world battles; one JSON line per battle
+    std::optional<std::uint64_t> battles;  ///< with --autoplay: stop after this many battles
+    std::optional<int> level;              ///< with --autoplay: the campaign level to start at (default 0)
+    std::optional<int> ownCountry;         ///< with --autoplay: the player's country on the campaign screen, 0..10
+    std::string playerPolicy = "scripted"; ///< with --autoplay: who plays the player's side
+    std::string botPolicy;                 ///< with --autoplay: the opponent, over the settings; empty: the settings'
+    bool events = false;                   ///< print the recorded analytics events and exit
+    std::string gameMode = "country";      ///< the campaign screen's battle kind: "country" or "province"
+    int windowWidth = 1280;                ///< window or headless picture size in pixels
     int windowHeight = 720;
     float pixelRatio = 1; ///< drawing pixels per point: sets how large the smallest labels and touch targets are
     std::string screenshot;

@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "screens/pause_menu.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -35,6 +36,21 @@ engine::Button& addPanelButton(engine::GameObject& parent, const std::string& na
 
 } // namespace
 
+engine::UiRect pauseButtonRect() {
+    const auto pt = [](float points) { return engine::Screen::pixels(points); };
+    return engine::UiRect{{0, 0}, {0, 0}, {pt(10), pt(10)}, {pt(50), pt(50)}};
+}
+
+game::ScreenInsets insetsOf(const engine::UiRect& rect) {
+    game::ScreenInsets insets;
+    if (rect.anchorMin.y == 0 && rect.anchorMax.y == 0) {
+        insets.top = std::max(rect.offsetMax.y, 0.0f);
+    } else if (rect.anchorMin.y == 1 && rect.anchorMax.y == 1) {
+        insets.bottom = std::max(-rect.offsetMin.y, 0.0f);
+    }
+    return insets;
+}
+
 engine::GameObject& addPauseMenu(std::function<bool()> countDecidedOutcome) {
     engine::Scene& scene = engine::Scene::current();
     const auto pt = [](float points) { return engine::Screen::pixels(points); };
@@ -53,7 +69,7 @@ engine::GameObject& addPauseMenu(std::function<bool()> countDecidedOutcome) {
     // The button: two white bars on a dark square, 40 points across (its touch target is 48).
     engine::GameObject& open = scene.create("PauseButton", &root.transform());
     auto& button = open.addComponent<engine::Button>(engine::layer::kUi + 2);
-    button.rect = engine::UiRect{{0, 0}, {0, 0}, {pt(10), pt(10)}, {pt(50), pt(50)}};
+    button.rect = pauseButtonRect();
     button.color = {0.05f, 0.08f, 0.14f, 0.7f};
     button.onClick = action(&game::PauseMenu::pause);
     for (float x : {0.3f, 0.58f}) {

@@ -42,6 +42,7 @@ void buildSingleCountryScene() {
             c->nextCountry();
         }
     };
+    controller.controlInsets = {insetsOf(pauseButtonRect()).top, insetsOf(button.rect).bottom};
     auto& caption = next.addComponent<engine::Text>();
     caption.rect = button.rect;
     caption.text = "Next country";

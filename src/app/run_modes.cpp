@@ -1,6 +1,7 @@
 #include "app/run_modes.h"
 
 #include "app/autoplay.h"
+#include "controllers/bot_policy.h"
 #include "engine/data_folder.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -61,7 +62,11 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir,
     platform::setAds(
         std::make_unique<platform::AdNetwork>(platform::AdSettings::fromConfig(platform::config(), options.headless)));
     if (options.autoplay) {
-        game::StoredKeys::storeCurrentLevel(platform::prefs(), 0); // every autoplay run starts the campaign afresh
+        // Every autoplay run starts the campaign afresh, at level 0 unless told otherwise.
+        game::StoredKeys::storeCurrentLevel(platform::prefs(), options.level.value_or(0));
+        if (options.ownCountry) {
+            game::StoredKeys::storeCountryIndex(platform::prefs(), *options.ownCountry);
+        }
     }
     return true;
 }
@@ -79,6 +84,12 @@ void startRunModes(const Options& options) {
     object.persistent = true;
     auto& autoplay = object.addComponent<Autoplay>();
     autoplay.battleLimit = options.battles.value_or(0);
+    if (options.playerPolicy != "scripted") {
+        autoplay.playerOpponent = game::opponentNamed(options.playerPolicy);
+    }
+    if (!options.botPolicy.empty()) {
+        game::opponentOverride = game::opponentNamed(options.botPolicy);
+    }
     autoplay.report = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

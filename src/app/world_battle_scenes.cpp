@@ -40,6 +40,8 @@ void buildMainScene() {
     controller.map = &map;
     controller.cellTemplate = game::makeCellTemplate();
     controller.handIcon = &hand;
+    controller.controlInsets = insetsOf(pauseButtonRect());
+    controller.hintInsets = insetsOf(hint.rect);
     scene.create("OwnerLog").addComponent<OwnerLog>();
     engine::GameObject& pause = addPauseMenu([handle = engine::Ref<game::MainController>(controller)] {
         game::MainController* c = handle.get();

@@ -1,5 +1,6 @@
 #include "battle/bullet.h"
 
+#include "battle/battle_rules.h"
 #include "battle/cell.h"
 #include "battle/full_action.h"
 #include "engine/colliders.h"
@@ -14,7 +15,7 @@ namespace game {
 
 namespace {
 constexpr float kRadToDeg = 57.29578f;
-constexpr float kReachPerScale = 0.2f;
+constexpr float kReachPerScale = rules::kReachPerScale;
 constexpr std::string_view kBulletPrefix = "Bullet";
 } // namespace
 

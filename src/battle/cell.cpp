@@ -1,6 +1,7 @@
 #include "battle/cell.h"
 
 #include "battle/action_registry.h"
+#include "battle/battle_rules.h"
 #include "battle/bullet.h"
 #include "engine/colliders.h"
 #include "engine/game_object.h"
@@ -20,8 +21,8 @@ namespace game {
 
 namespace {
 
-constexpr float kFirstProduction = 1.0f;
-constexpr float kProductionPeriod = 0.6f;
+constexpr float kFirstProduction = rules::kFirstProduction;
+constexpr float kProductionPeriod = rules::kProductionPeriod;
 constexpr float kArrowWidthPerScale = 0.52f;
 constexpr float kLaneStepPerScale = 0.2f; // scale / 5 per lane
 const engine::Vec3 kDepthOffset{0, 0, -0.2f};
@@ -44,6 +45,7 @@ void Cell::awake() {
 void Cell::startProduction() {
     productionHeld = false;
     cancelInvoke("increaseAmount"); // started once only, even when asked before the creation handler ran
+    firstProductionAt = engine::Time::timePrecise() + kFirstProduction;
     invokeRepeating("increaseAmount", &Cell::increaseAmount, kFirstProduction, kProductionPeriod);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/battle_rules.h"
 #include "battle/cell_setup.h"
 #include "battle/full_action.h"
 #include "battle/single_entity_decorator.h"
@@ -36,7 +37,7 @@ public:
 
 private:
     engine::Ref<engine::TextMesh> amountText;
-    float travelSpeedScale = 2.5f;
+    float travelSpeedScale = rules::kTravelSpeed;
 
 public:
     engine::Ref<engine::SpriteRenderer> planetSprite;       // the disc, tinted by owner; may be drawn beside the base
@@ -58,7 +59,8 @@ private:
 
 public:
     bool arrowFollowMouse = false;
-    float scale = 1; // size factor: arrow, projectiles, lanes, reach and flight time
+    double firstProductionAt = 0; // game time of the first production tick; then every production period
+    float scale = 1;              // size factor: arrow, projectiles, lanes, reach and flight time
     /// Called once each time the base changes hands, after its new looks are applied (the battle's capture sound).
     std::function<void()> onCaptured;
 

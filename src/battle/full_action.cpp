@@ -1,5 +1,6 @@
 #include "battle/full_action.h"
 
+#include "battle/battle_rules.h"
 #include "battle/cell.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
@@ -11,8 +12,8 @@ namespace game {
 
 namespace {
 
-constexpr float kUnitsPerSecond = 10.0f;
-constexpr int32_t kMinBatch = 3;
+constexpr float kUnitsPerSecond = rules::kUnitsPerSecond;
+constexpr int32_t kMinBatch = rules::kMinBatch;
 
 /// Nearest integer with halves going to the even neighbour (2.5 → 2, 3.5 → 4), whatever the FPU rounding mode.
 int32_t roundHalfToEven(float value) {

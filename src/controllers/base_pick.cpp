@@ -10,8 +10,8 @@
 
 namespace game {
 
-Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells, engine::Vec3 pointer,
-                    float minRadius) {
+Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells, engine::Vec3 pointer, float minRadius,
+                    const Cell* shifted, engine::Vec3 shift) {
     Cell* nearest = nullptr;
     float nearestDistance = 0;
     for (const auto& handle : allCells) {
@@ -21,7 +21,7 @@ Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells
             continue;
         }
         const float radius = std::max(disc->size.x * 0.5f * std::abs(disc->transform().lossyScale().x), minRadius);
-        const engine::Vec3 at = cell->picturePosition();
+        const engine::Vec3 at = cell->picturePosition() - (cell == shifted ? shift : engine::Vec3{});
         const float d = engine::distance(at, engine::Vec3{pointer.x, pointer.y, at.z});
         if (d <= radius && (!nearest || d < nearestDistance)) {
             nearest = cell;

@@ -3,6 +3,7 @@
 #include "battle/cell.h"
 #include "controllers/base_pick.h"
 #include "controllers/bot_turn.h"
+#include "engine/camera.h"
 #include "engine/data_folder.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -110,10 +111,22 @@ void MainController::awake() {
     fixMap();
     colorAllCountries();
     createFightField();
+    framedScreen_.update(engine::Scene::current().camera());
+    if (isPortrait(engine::Scene::current().camera())) {
+        frameField();
+    }
 
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<WorldBattle>::cleanActions(); }, 0.0f, 2.0f);
-    invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
+    const GameSettings& settings = gameInstance->gameSettings;
+    opponent = opponentOverride.value_or(
+        opponentForLevel(settings.opponentLevel, settings.risingOpponents, gameInstance->currentLevel));
+    if (opponent == Opponent::Classic) {
+        invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
+    } else {
+        const OpponentPlay play = opponentPlay(opponent);
+        invokeRepeating("makeBotHit", &MainController::makeBotHit, play.firstTurn, play.period);
+    }
     invokeRepeating("checkWinner", &MainController::checkWinner, 3.0f, 2.0f);
 
     // The connections end with the controller; a handler is never called once it has been destroyed.
@@ -140,8 +153,31 @@ void MainController::awake() {
 }
 
 void MainController::update() {
+    // A phone turned between portrait and landscape (or a resized window) gets the framing of its new shape.
+    if (map.get() && framedScreen_.update(engine::Scene::current().camera())) {
+        frameField();
+    }
     calculateState();
     pictureSpread_.update(allCells, engine::Scene::current().camera());
+}
+
+void MainController::frameField() {
+    mapkit::WorldMap& worldMap = *map;
+    if (isPortrait(engine::Scene::current().camera())) {
+        ScreenInsets insets = controlInsets;
+        if (engine::GameObject* hand = handIcon.get(); hand && hand->activeSelf()) {
+            insets.top = std::max(insets.top, hintInsets.top);
+            insets.bottom = std::max(insets.bottom, hintInsets.bottom);
+        }
+        if (frameBases(worldMap, allCells, insets, 0)) {
+            return;
+        }
+    }
+    // The level's own framing, from a fresh view as on creation.
+    worldMap.setScreenInsets(0, 0);
+    worldMap.clearViewingWindow();
+    worldMap.setZoomLevel(1);
+    GameInstance::setCameraPosByLevel(worldMap, gameInstance->currentLevel);
 }
 
 void MainController::onDestroy() {
@@ -403,7 +439,12 @@ void MainController::makeBotHit() {
     if (getGameResult() != GameState::InProgress) {
         return;
     }
-    makeBotTurn(allCells, botMaxSimultanouesHits);
+    if (opponent == Opponent::Classic) {
+        makeBotTurn(allCells, botMaxSimultanouesHits);
+        return;
+    }
+    const OpponentPlay play = opponentPlay(opponent);
+    takePolicyTurn(play.policy, allCells, actionList, launchPosition, 2, play.maxLaunches, play.limits);
 }
 
 MainController::GameState MainController::getGameResult() const {
@@ -430,13 +471,18 @@ void MainController::checkWinner() {
         return;
     }
     const bool won = result == GameState::PlayerWon;
-    platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    const auto report = [won] {
+        platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    };
     if (!actionList.empty()) {
+        report();
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
     // Asked once: the next scene may wait for the player (the result panel), and the win must not count twice.
     cancelInvoke("checkWinner");
+    // The progress is written before the event: on a nearly full disk the level must get the room first.
     storeOutcome(won);
+    report();
     engine::SceneManager::loadScene("ChooseCountry");
 }
 
@@ -449,8 +495,8 @@ bool MainController::countOutcomeOnLeave() {
     // once the winner's last units have landed must not count it a second time.
     cancelInvoke("checkWinner");
     const bool won = result == GameState::PlayerWon;
+    storeOutcome(won); // before the event, as above
     platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
-    storeOutcome(won);
     return true;
 }
 
@@ -501,6 +547,10 @@ engine::Routine MainController::TakeScreenshotAndShare() {
     ++gameInstance->currentLevel;
     StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
     engine::SceneManager::loadScene("ChooseCountry");
+}
+
+engine::Vec3 MainController::aimPoint(const Cell& cell) {
+    return cell.picturePosition();
 }
 
 } // namespace game

@@ -2,6 +2,8 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/battle_framing.h"
+#include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
@@ -43,6 +45,9 @@ public:
     engine::ObjectTemplate cellTemplate;      // one base, carrying a Cell
     engine::Ref<engine::GameObject> handIcon; // tutorial hand; may be empty
     std::vector<engine::Ref<engine::GameObject>> allCells; // creation order: cell ids 1, 2, 3, ...
+    /// What the battle's controls cover on a tall screen (pixels); the hint's band counts while the hint shows.
+    ScreenInsets controlInsets;
+    ScreenInsets hintInsets;
 
 private:
     GameInstance* gameInstance;
@@ -52,6 +57,7 @@ public:
     engine::Ref<engine::GameObject> attackerCell; // the player's base a drag started from, or none
     std::map<int32_t, engine::Ref<engine::GameObject>> countryIndexToCell; // map country index → base on it
     int32_t currentHoveredCountryIndex = -1;                               // last entered country that has a base
+    Opponent opponent = Opponent::Classic; // how the bot plays this battle; set at creation
 
     MainController();
 
@@ -101,6 +107,8 @@ public:
     /// The country a pointer at `planePoint` means: the base whose disc holds the point wins over the country
     /// polygons under it; elsewhere the country under the point. nullptr over the sea or nowhere.
     const mapkit::Country* countryUnderPointer(mapkit::PlanePoint planePoint) const;
+    /// Where a press or release meant for `cell` goes: its picture (the world battle never lifts one).
+    static engine::Vec3 aimPoint(const Cell& cell);
     /// The Cell on a base object, or nullptr.
     static Cell* cellOf(const engine::Ref<engine::GameObject>& base);
 
@@ -111,6 +119,10 @@ private:
     void drawLevelOutline(int countryIndex);
     void chooseDefaultCountries();
     bool levelHasCountry(std::string_view name) const;
+    /// On a tall screen the bases fill the screen between the controls; a wide one shows the level's own window.
+    void frameField();
+
+    FramedScreen framedScreen_;
 
     struct Hooks {
         engine::Signal<int, int>::Connection enter, exit;

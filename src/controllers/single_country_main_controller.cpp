@@ -3,6 +3,7 @@
 #include "battle/cell.h"
 #include "controllers/base_pick.h"
 #include "controllers/bot_turn.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -13,6 +14,7 @@
 #include "presentation/sound_effects.h"
 #include "state/game_instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -78,10 +80,27 @@ void SingleCountryMainController::awake() {
 }
 
 void SingleCountryMainController::update() {
+    // A phone turned between portrait and landscape (or a resized window) gets the framing of its new shape.
+    if (map.get() && framedScreen_.update(engine::Scene::current().camera())) {
+        frameField(0);
+    }
     if (clockRunning_) {
         calculateState();
     }
     pictureSpread_.update(allCells, engine::Scene::current().camera());
+}
+
+void SingleCountryMainController::frameField(float duration) {
+    mapkit::WorldMap& worldMap = *map;
+    if (isPortrait(engine::Scene::current().camera()) && frameBases(worldMap, allCells, controlInsets, duration)) {
+        framedTall_ = true;
+        return;
+    }
+    if (framedTall_) {
+        worldMap.setScreenInsets(0, 0);
+        framedTall_ = false;
+    }
+    worldMap.flyToCountry(currentCountryIndex, duration, zoomLevel);
 }
 
 void SingleCountryMainController::onDestroy() {
@@ -108,8 +127,15 @@ void SingleCountryMainController::loadCountry() {
     worldMap->redraw();
     drawProvinces();
     zoomLevel = worldMap->getZoomExtents(currentCountryIndex, false) + 0.001f;
-    worldMap->flyToCountry(currentCountryIndex, kFlightSeconds, zoomLevel);
+    engine::Camera& camera = engine::Scene::current().camera();
+    framedScreen_.update(camera);
+    if (!isPortrait(camera)) {
+        frameField(kFlightSeconds);
+    }
     createFightField();
+    if (isPortrait(camera)) {
+        frameField(kFlightSeconds); // the bases are needed for it
+    }
     startRoutine(startClockWhenSettled());
 }
 
@@ -121,7 +147,13 @@ engine::Routine SingleCountryMainController::startClockWhenSettled() {
     clockRunning_ = true;
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
-    invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
+    opponent = opponentOverride.value_or(opponentForLevel(gameInstance->gameSettings.opponentLevel, false, 0));
+    if (opponent == Opponent::Classic) {
+        invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
+    } else {
+        const OpponentPlay play = opponentPlay(opponent);
+        invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, play.firstTurn, play.period);
+    }
     invokeRepeating("checkWinner", &SingleCountryMainController::checkWinner, 3.0f, 3.0f);
     for (const auto& handle : allCells) {
         if (Cell* cell = cellOf(handle)) {
@@ -262,10 +294,23 @@ const mapkit::Province* SingleCountryMainController::provinceUnderPointer(mapkit
     if (!worldMap) {
         return nullptr;
     }
-    const Cell* base =
-        baseAtPointer(allCells, worldMap->planeToWorld(planePoint), fingertipRadius(engine::Scene::current().camera()));
+    // The lifted picture only shows the hover: a release is meant for the base where it stands.
+    const Cell* base = baseAtPointer(allCells, worldMap->planeToWorld(planePoint),
+                                     fingertipRadius(engine::Scene::current().camera()), liftedBase(), lift());
     const mapkit::Province* province = base ? base->entityDecorator->province : nullptr;
     return province ? province : worldMap->getProvinceAt(planePoint);
+}
+
+Cell* SingleCountryMainController::liftedBase() const {
+    mapkit::WorldMap* worldMap = map.get();
+    const mapkit::Province* lifted =
+        worldMap && lastProvinceIndex != -1 ? worldMap->getProvince(lastProvinceIndex) : nullptr;
+    return lifted ? baseOfProvince(lifted->id) : nullptr;
+}
+
+engine::Vec3 SingleCountryMainController::aimPoint(const Cell& cell) const {
+    const engine::Vec3 at = cell.picturePosition();
+    return &cell == liftedBase() ? at - lift() : at;
 }
 
 const mapkit::Country* SingleCountryMainController::nextPlayableCountry(int index) const {
@@ -290,14 +335,10 @@ void SingleCountryMainController::onProvinceEnter(int provinceIndex, int /*regio
     if (Cell* attacker = cellOf(attackerCell); attacker && attacker->id == entered->id) {
         return;
     }
-    const engine::Vec3 lift{zoomLevel, zoomLevel, 0};
-    if (lastProvinceIndex != -1) {
-        const mapkit::Province* last = worldMap->getProvince(lastProvinceIndex);
-        if (Cell* lifted = last ? baseOfProvince(last->id) : nullptr) {
-            lifted->transform().setPosition(lifted->transform().position() - lift);
-        }
+    if (Cell* lifted = liftedBase()) {
+        lifted->transform().setPosition(lifted->transform().position() - lift());
     }
-    entered->transform().setPosition(entered->transform().position() + lift);
+    entered->transform().setPosition(entered->transform().position() + lift());
     lastProvinceIndex = provinceIndex;
 }
 
@@ -345,7 +386,12 @@ void SingleCountryMainController::makeBotHit() {
     if (getGameResult() != GameState::InProgress) {
         return;
     }
-    makeBotTurn(allCells, botMaxSimultanouesHits);
+    if (opponent == Opponent::Classic) {
+        makeBotTurn(allCells, botMaxSimultanouesHits);
+        return;
+    }
+    const OpponentPlay play = opponentPlay(opponent);
+    takePolicyTurn(play.policy, allCells, actionList, launchPosition, 2, play.maxLaunches, play.limits);
 }
 
 SingleCountryMainController::GameState SingleCountryMainController::getGameResult() const {

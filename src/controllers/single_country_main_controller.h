@@ -2,6 +2,8 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/battle_framing.h"
+#include "controllers/bot_policy.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
@@ -51,9 +53,11 @@ public:
     int32_t lastProvinceIndex = -1;  // province last entered by the pointer whose base is lifted, or -1
     float zoomLevel = 0;             // camera zoom of the country; bases are scaled by 8 × this
     std::vector<engine::Ref<engine::GameObject>> allCells; // creation order: cell ids 1, 2, 3, ...
+    ScreenInsets controlInsets;                            // what the battle's controls cover on a tall screen (pixels)
     int32_t botMaxSimultanouesHits = 1;                    // most bot launches per turn; 3 once the bot's base exists
     std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
     engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
+    Opponent opponent = Opponent::Classic; // how the bot plays; set when a country is loaded
 
     /// Creation: makes the province battle the game's battle kind (also when the scene was started by name);
     /// without campaign data Germany is fought with Italy as the enemy; picks the country (the one a win moved on
@@ -101,6 +105,8 @@ public:
     /// The province a pointer at `planePoint` means: the base whose disc holds the point wins over the provinces
     /// under it; elsewhere the province under the point. nullptr where there is none.
     const mapkit::Province* provinceUnderPointer(mapkit::PlanePoint planePoint) const;
+    /// Where a press or release meant for `cell` goes: its picture as drawn without the hover's lift.
+    engine::Vec3 aimPoint(const Cell& cell) const;
     /// The map's country after `index` that has at least two provinces, wrapping past the end; nullptr if none.
     const mapkit::Country* nextPlayableCountry(int index) const;
 
@@ -113,7 +119,15 @@ private:
     engine::Routine startClockWhenSettled();
     void countOutcome(GameState result);
     Cell* baseOfProvince(int provinceId) const;
+    Cell* liftedBase() const;
+    engine::Vec3 lift() const { return {zoomLevel, zoomLevel, 0}; }
     void clearField();
+    /// The camera on the fought country: on a tall screen its bases fill the screen between the controls, on a
+    /// wide one the whole country shows.
+    void frameField(float duration);
+
+    FramedScreen framedScreen_;
+    bool framedTall_ = false; // the bases were framed for a tall screen, with its insets
     std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);
 
     struct Hooks {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -16,11 +17,13 @@ namespace engine {
 namespace {
 
 void initImageLibrary() {
-    static bool done = false;
-    if (!done) {
-        IMG_Init(IMG_INIT_PNG);
-        done = true;
-    }
+    // Pictures may be decoded on several threads at once; the library is set up once, by whichever comes first.
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG); });
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
 }
 
 std::size_t appendToVector(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
@@ -101,15 +104,31 @@ std::optional<Image> loadImage(const std::string& path, std::string& error) {
         error = IMG_GetError();
         return std::nullopt;
     }
+    Image image;
+    image.width = loaded->w;
+    image.height = loaded->h;
+    // Most pictures convert straight into the image; one with a palette or a colour key goes through SDL's own
+    // conversion, which knows what those mean for alpha.
+    if (loaded->format->palette == nullptr && !SDL_HasColorKey(loaded)) {
+        image.pixels.resize(pixelCount(loaded->w, loaded->h));
+        SDL_LockSurface(loaded);
+        const int converted =
+            SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels, loaded->pitch,
+                              SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), loaded->w * 4);
+        SDL_UnlockSurface(loaded);
+        SDL_FreeSurface(loaded);
+        if (converted != 0) {
+            error = SDL_GetError();
+            return std::nullopt;
+        }
+        return image;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA8888, 0);
     SDL_FreeSurface(loaded);
     if (rgba == nullptr) {
         error = SDL_GetError();
         return std::nullopt;
     }
-    Image image;
-    image.width = rgba->w;
-    image.height = rgba->h;
     image.pixels.resize(pixelCount(rgba->w, rgba->h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
@@ -121,6 +140,26 @@ std::optional<Image> loadImage(const std::string& path, std::string& error) {
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return image;
+}
+
+std::optional<std::pair<int, int>> pngSize(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    unsigned char head[24];
+    const std::size_t read = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (read != sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    const std::uint32_t width = bigEndian32(head + 16);
+    const std::uint32_t height = bigEndian32(head + 20);
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) {
+        return std::nullopt;
+    }
+    return std::pair<int, int>{static_cast<int>(width), static_cast<int>(height)};
 }
 
 bool savePng(const Image& image, const std::string& path, std::string& error) {

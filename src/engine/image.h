@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -20,7 +21,12 @@ struct Image {
 
 /// Decodes any format SDL_image reads (PNG first of all). std::nullopt and `error` set when the file is missing or
 /// undecodable.
+/// Safe to call on several threads at once, each with its own file.
 std::optional<Image> loadImage(const std::string& path, std::string& error);
+
+/// Width and height from the header of a PNG file, without decoding it; none for a file that is missing, unreadable
+/// or does not start like a PNG.
+std::optional<std::pair<int, int>> pngSize(const std::string& path);
 
 /// Writes `image` as PNG. The file appears complete or not at all: it is written beside the target, checked to have
 /// reached the disk and renamed. A target that exists and is not a regular file (a link, folder, pipe or device)

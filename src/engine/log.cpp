@@ -1,11 +1,14 @@
 #include "engine/log.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace engine::log {
@@ -13,7 +16,12 @@ namespace engine::log {
 namespace {
 
 struct State {
-    std::FILE* file = nullptr;
+    int fd = -1; // the open log file, appended to with one write per line
+    std::filesystem::path path;
+    long long bytes = 0;       // the file's size as far as this process knows
+    bool toldWrite = false;    // a failed write was told on stderr
+    bool toldRotation = false; // a failed rotation was told on stderr
+    bool toldFull = false;     // a nearly full disk was told on stderr
     bool verbose = false;
     Sink sink;
 };
@@ -35,6 +43,89 @@ const char* levelName(Level level) {
         return "error";
     }
     return "?";
+}
+
+// Opens `file` for appending without following a link or blocking on a FIFO; only a regular file is kept. -1 when
+// it cannot be used; `bytes` receives its size.
+int openRegular(const std::filesystem::path& file, long long& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        bytes = st.st_size;
+    }
+    return fd;
+}
+
+void tell(bool& told, const std::string& line) {
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "flagfall: %s\n", line.c_str());
+    }
+}
+
+// Moves the log to `<file>.1` (replacing an older one) and starts it afresh. When it cannot be moved (a folder in
+// the way, a read-only folder) it is emptied instead, so it never grows without bound; that is told once.
+void rotate(State& s) {
+    ::close(s.fd);
+    s.fd = -1;
+    std::filesystem::path previous = s.path;
+    previous += ".1";
+    std::error_code ec;
+    std::filesystem::rename(s.path, previous, ec);
+    s.fd = openRegular(s.path, s.bytes);
+    if (ec) {
+        tell(s.toldRotation, "the log " + s.path.string() + " could not be moved to " + previous.filename().string() +
+                                 " (" + ec.message() + "); it is emptied instead");
+        if (s.fd >= 0 && ::ftruncate(s.fd, 0) == 0) {
+            s.bytes = 0;
+        }
+    }
+}
+
+// Whether the disk that holds the log has less than kKeepFreeBytes left (false when that cannot be asked).
+bool diskNearlyFull(int fd) {
+    struct statvfs fs {};
+    return ::fstatvfs(fd, &fs) == 0 &&
+           static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < static_cast<unsigned long long>(kKeepFreeBytes);
+}
+
+void appendLine(State& s, const std::string& text) {
+    if (diskNearlyFull(s.fd)) {
+        // The last room on the disk is the save's: a line is worth less than the player's progress.
+        tell(s.toldFull,
+             "the disk holding the log " + s.path.string() +
+                 " is nearly full; the log is not written while it stays so, to keep the room for the save");
+        return;
+    }
+    if (s.bytes + static_cast<long long>(text.size()) > kMaxFileBytes) {
+        rotate(s); // a long run rotates too, not only a start
+        if (s.fd < 0) {
+            tell(s.toldWrite, "the log " + s.path.string() + " cannot be reopened; later lines go nowhere");
+            return;
+        }
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(s.fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            tell(s.toldWrite, "the log " + s.path.string() + " cannot be written (" +
+                                  std::string(std::strerror(n < 0 ? errno : ENOSPC)) + "); lines may be lost");
+            if (done > 0 && ::ftruncate(s.fd, s.bytes) == 0) {
+                done = 0; // no half line is left for the next one to run into
+            }
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    s.bytes += static_cast<long long>(done);
 }
 
 } // namespace
@@ -59,14 +150,13 @@ void write(Level level, std::string_view text) {
     if (s.sink) {
         s.sink(level, line);
     }
-    if (s.file) {
+    if (s.fd >= 0) {
         auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         std::tm tm{};
         localtime_r(&now, &tm);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-        std::fprintf(s.file, "%s %s %.*s\n", stamp, levelName(level), static_cast<int>(line.size()), line.data());
-        std::fflush(s.file);
+        appendLine(s, std::string(stamp) + " " + levelName(level) + " " + line + "\n");
     }
     if (s.verbose) {
         std::fprintf(stderr, "%s: %.*s\n", levelName(level), static_cast<int>(line.size()), line.data());
@@ -90,40 +180,22 @@ bool openFile(const std::filesystem::path& file) {
     closeFile();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    // Non-blocking, so that a FIFO in the log's place cannot hold up the start; only a regular file is kept.
-    const auto openRegular = [&file](struct stat& st) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    };
-    struct stat st {};
-    int fd = openRegular(st);
-    if (fd >= 0 && st.st_size > kMaxFileBytes) {
-        // A long-lived install keeps this start's log and the one before it, not every start's.
-        ::close(fd);
-        std::filesystem::path previous = file;
-        previous += ".1";
-        std::filesystem::rename(file, previous, ec);
-        fd = openRegular(st);
+    State& s = state();
+    s.path = file;
+    s.toldWrite = false;
+    s.toldRotation = false;
+    s.fd = openRegular(file, s.bytes);
+    if (s.fd >= 0 && s.bytes > kMaxFileBytes) {
+        rotate(s); // a long-lived install keeps this start's log and the one before it, not every start's
     }
-    if (fd < 0) {
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    state().file = ::fdopen(fd, "a");
-    if (!state().file) {
-        ::close(fd);
-    }
-    return state().file != nullptr;
+    return s.fd >= 0;
 }
 
 void closeFile() {
-    if (state().file) {
-        std::fclose(state().file);
-        state().file = nullptr;
+    State& s = state();
+    if (s.fd >= 0) {
+        ::close(s.fd);
+        s.fd = -1;
     }
 }
 

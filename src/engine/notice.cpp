@@ -15,6 +15,12 @@ std::vector<std::string>& shown() {
     return lines;
 }
 
+// Every line told on stderr and in the log in this run.
+std::vector<std::string>& toldOnce() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 } // namespace
 
 void show(std::string_view line) {
@@ -23,8 +29,20 @@ void show(std::string_view line) {
         return;
     }
     all.emplace_back(line);
+    // A line taken away and shown again (progress saved, then refused again) is told on stderr and in the log
+    // only the first time.
+    auto& told = toldOnce();
+    if (std::find(told.begin(), told.end(), line) != told.end()) {
+        return;
+    }
+    told.emplace_back(line);
     log::error(line);
     std::fprintf(stderr, "flagfall: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void withdraw(std::string_view line) {
+    auto& all = shown();
+    all.erase(std::remove(all.begin(), all.end(), line), all.end());
 }
 
 const std::vector<std::string>& lines() {
@@ -33,6 +51,7 @@ const std::vector<std::string>& lines() {
 
 void clear() {
     shown().clear();
+    toldOnce().clear();
 }
 
 void draw(Renderer& renderer) {

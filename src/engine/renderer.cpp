@@ -194,6 +194,7 @@ SDL_Texture* Renderer::deviceTexture(const Texture* texture) {
         t->releaseDevice();
     }
     t->owner_ = id_;
+    t->settle();
     if (t->pixels_.empty()) {
         t->uploadFailed_ = true;
         log::warn("renderer: texture " + t->path_ + " has no pixels left in memory to upload");
@@ -227,8 +228,61 @@ void Renderer::useTexture(SDL_Texture* texture) {
     }
 }
 
+bool Renderer::flushAsSpans() {
+    if (batchTexture_ != nullptr || surface_ == nullptr || !directQuads_) {
+        return false;
+    }
+    const auto same = [](const SDL_Color& p, const SDL_Color& q) {
+        return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+    };
+    const std::size_t count = batch_.size() - batch_.size() % 3;
+    for (std::size_t i = 0; i < count; i += 3) {
+        const SDL_Color& c = batch_[i].color;
+        if (c.a != 255 || !same(c, batch_[i + 1].color) || !same(c, batch_[i + 2].color)) {
+            return false;
+        }
+    }
+    // SDL's software triangles cost their bounding box: the map's long thin ones many times their area. Rows of
+    // pixels cost what they cover, and opaque colours need no blending.
+    const int left = static_cast<int>(std::floor(visible_.left));
+    const int top = static_cast<int>(std::floor(visible_.top));
+    const int right = static_cast<int>(std::ceil(visible_.right));
+    const int bottom = static_cast<int>(std::ceil(visible_.bottom));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    for (std::size_t start = 0; start < count;) {
+        // Each run of one colour is drawn whole before the next, so later draws still cover earlier ones.
+        const SDL_Color color = batch_[start].color;
+        std::size_t end = start;
+        spanFill_.begin(left, top, right, bottom);
+        while (end < count && same(batch_[end].color, color)) {
+            const auto at = [&](std::size_t k) { return Vec2{batch_[k].position.x, batch_[k].position.y}; };
+            spanFill_.add(at(end), at(end + 1), at(end + 2));
+            end += 3;
+        }
+        spanFill_.finish(spans_);
+        spanRects_.clear();
+        for (const PixelSpan& s : spans_) {
+            spanRects_.push_back(SDL_FRect{static_cast<float>(s.x0), static_cast<float>(s.y),
+                                           static_cast<float>(s.x1 - s.x0 + 1), 1.0f});
+        }
+        if (!spanRects_.empty()) {
+            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectsF(renderer_, spanRects_.data(), static_cast<int>(spanRects_.size()));
+        }
+        start = end;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+    sdlQueued_ = true;
+    batch_.clear();
+    return true;
+}
+
 void Renderer::flush() {
     if (batch_.empty()) {
+        return;
+    }
+    if (flushAsSpans()) {
         return;
     }
     if (SDL_RenderGeometry(renderer_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0) != 0 &&
@@ -244,6 +298,9 @@ void Renderer::flush() {
 
 bool Renderer::drawSmallQuadDirectly(const Vec2 corners[4], const Texture* texture, Vec2 uvMin, Vec2 uvMax,
                                      Color tint) {
+    if (texture) {
+        texture->settle();
+    }
     if (!directQuads_ || surface_ == nullptr || target_ != nullptr || (texture && texture->pixels_.empty())) {
         return false;
     }

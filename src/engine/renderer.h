@@ -3,6 +3,7 @@
 #include "engine/image.h"
 #include "engine/math.h"
 #include "engine/quad_raster.h"
+#include "engine/span_fill.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -147,6 +149,9 @@ private:
     void useTexture(SDL_Texture* texture);
     void pushQuad(const Vec2 corners[4], Vec2 uvMin, Vec2 uvMax, Color tint);
     void flush();
+    /// Draws the batch as rows of pixels when it is untextured, opaque and one colour per triangle, on the software
+    /// renderer; false, with nothing drawn, otherwise.
+    bool flushAsSpans();
     bool drawSmallQuadDirectly(const Vec2 corners[4], const Texture* texture, Vec2 uvMin, Vec2 uvMax, Color tint);
     void forgetDeviceTexture(SDL_Texture* texture);
     void refreshSize();
@@ -160,6 +165,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<SDL_Vertex> batch_;
+    SpanFill spanFill_;            // the software renderer's fill of opaque one-colour triangles
+    std::vector<PixelSpan> spans_; // scratch for it
+    std::vector<SDL_FRect> spanRects_;
     SDL_Texture* batchTexture_ = nullptr;
     std::vector<std::uint32_t> uploadScratch_;
     Texture* target_ = nullptr;

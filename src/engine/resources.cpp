@@ -1,19 +1,17 @@
 #include "engine/resources.h"
 
+#include "engine/data_folder.h"
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/texture.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#ifndef FLAGFALL_ASSETS_DIR
-#define FLAGFALL_ASSETS_DIR "assets"
-#endif
 
 namespace engine {
 
@@ -24,7 +22,7 @@ struct Entry {
     std::uint64_t lastUse = 0;
 };
 struct Cache {
-    std::filesystem::path dir = FLAGFALL_ASSETS_DIR;
+    std::filesystem::path dir = assetsFolder();
     std::unordered_map<std::string, Entry> textures;
     std::uint64_t uses = 0;
     std::size_t unusedBudget = Resources::kDefaultUnusedBudget;
@@ -32,7 +30,8 @@ struct Cache {
 };
 
 Cache& cache() {
-    static Cache c;
+    // Never freed: at exit the process's memory goes back whole, and freeing each decoded picture first only costs.
+    static Cache& c = *new Cache;
     return c;
 }
 
@@ -58,6 +57,66 @@ bool safePath(std::string_view path) {
         start = end + 1;
     }
     return true;
+}
+
+#if !defined(__EMSCRIPTEN__)
+/// One picture decoding on a thread of its own. SDL's threads, not the standard library's: SDL keeps a per-thread
+/// error text (the decoder sets one for a damaged file) that only its own threads free when they end.
+class DecodeThread final : public Texture::Pending {
+public:
+    explicit DecodeThread(std::string file) : file_(std::move(file)) {}
+    ~DecodeThread() override { join(); }
+
+    bool start() {
+        thread_ = SDL_CreateThread(&DecodeThread::run, "decode", this);
+        return thread_ != nullptr;
+    }
+    Texture::Decoded take() override {
+        join();
+        return std::move(result_);
+    }
+
+private:
+    static int run(void* self) {
+        auto* job = static_cast<DecodeThread*>(self);
+        if (std::optional<Image> image = loadImage(job->file_, job->result_.error)) {
+            job->result_.width = image->width;
+            job->result_.height = image->height;
+            job->result_.pixels = std::move(image->pixels);
+        }
+        return 0;
+    }
+    void join() {
+        if (thread_) {
+            SDL_WaitThread(thread_, nullptr);
+            thread_ = nullptr;
+        }
+    }
+
+    std::string file_;
+    Texture::Decoded result_;
+    SDL_Thread* thread_ = nullptr;
+};
+#endif
+
+/// A PNG of a usable size, decoding on a thread of its own while the caller goes on; nullptr where that is not
+/// possible (another format, a damaged header, no threads), and the caller then decodes it itself.
+std::shared_ptr<Texture> decodeInBackground(const std::string& file, const std::string& key) {
+#if defined(__EMSCRIPTEN__)
+    (void)file;
+    (void)key;
+    return nullptr; // the browser build runs on one thread
+#else
+    const std::optional<std::pair<int, int>> size = pngSize(file);
+    if (!size || size->first > Texture::kMaxSide || size->second > Texture::kMaxSide) {
+        return nullptr;
+    }
+    auto pending = std::make_unique<DecodeThread>(file);
+    if (!pending->start()) {
+        return nullptr; // no thread to be had: decoded here instead
+    }
+    return Texture::decoding(size->first, size->second, std::move(pending), key);
+#endif
 }
 
 } // namespace
@@ -88,8 +147,10 @@ std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
         file += ".png";
     }
     std::string error;
-    std::shared_ptr<Texture> texture;
-    if (std::optional<Image> image = loadImage(file.string(), error)) {
+    std::shared_ptr<Texture> texture = decodeInBackground(file.string(), key);
+    if (texture) {
+        // Decoding on: what first draws or reads the picture waits for the rest.
+    } else if (std::optional<Image> image = loadImage(file.string(), error)) {
         texture = Texture::fromPixels(image->width, image->height, std::move(image->pixels), key);
         if (!texture) {
             log::warn("resources: texture \"" + key + "\" has an unusable size");

@@ -14,14 +14,18 @@ class Texture;
 class Resources {
 public:
     /// "flags/w1280/de" → <assets dir>/flags/w1280/de.png (a path already ending in ".png" is taken as is), decoded
-    /// once and cached by path. A missing or undecodable file gives nullptr and one log line per path; the miss is
-    /// cached too. Empty or absolute paths, paths with a ".." part or a backslash are refused (log line, nullptr).
+    /// once and cached by path. A PNG is decoded on a thread of its own: the texture comes back at once with its size,
+    /// and what first reads or draws its pixels waits for them, so several pictures asked for together decode side
+    /// by side while the caller goes on. A missing file or one that is not a picture gives nullptr and one log line
+    /// per path; the miss is cached too. A PNG whose data turn out damaged behind a sound header draws as nothing,
+    /// with one log line. Empty or absolute paths, paths with a ".." part or a backslash are refused (log line,
+    /// nullptr).
     static std::shared_ptr<Texture> loadTexture(std::string_view path);
     /// Names starting with `from` (a folder prefix such as "flags/w1280/") are read from `to` instead, under the same
     /// name: a build with smaller pictures keeps the game's resource names. An empty `to` removes the redirect.
     /// Clears the cache.
     static void redirectFolder(std::string from, std::string to);
-    /// The folder loadTexture reads from; FLAGFALL_ASSETS_DIR until set. Clears the cache.
+    /// The folder loadTexture reads from; assetsFolder() until set. Clears the cache.
     static void setAssetsDir(std::filesystem::path dir);
     static const std::filesystem::path& assetsDir();
     /// Decoded bytes of textures that only the cache still holds, kept for a quick return: beyond the budget the least

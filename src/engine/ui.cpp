@@ -132,7 +132,7 @@ void TextureImage::render(Renderer& renderer, const Camera& camera) {
     if (preserveAspect) {
         p = fitAspect(p, texture.get());
     }
-    drawRect(renderer, p, color, texture.get());
+    drawRect(renderer, p, color, texture ? &texture->reducedFor(p.right - p.left, p.bottom - p.top) : nullptr);
 }
 
 void Text::render(Renderer& renderer, const Camera& camera) {

@@ -1,5 +1,6 @@
 #include "mapkit/map_asset.h"
 
+#include "engine/data_folder.h"
 #include "engine/text_quote.h"
 
 #include <algorithm>
@@ -406,7 +407,7 @@ std::optional<MapData> readMapAsset(const unsigned char* bytes, std::size_t file
 }
 
 std::string defaultMapAssetPath() {
-    return FLAGFALL_ASSETS_DIR "/baked/world.ffmap";
+    return (engine::assetsFolder() / "baked" / "world.ffmap").string();
 }
 
 } // namespace mapkit

@@ -17,7 +17,7 @@ std::optional<MapData> loadMapAsset(const std::string& path, std::string& error)
 std::optional<MapData> readMapAsset(const unsigned char* bytes, std::size_t size, const std::string& path,
                                     std::string& error);
 
-/// The baked world map in the game's assets folder: FLAGFALL_ASSETS_DIR "/baked/world.ffmap".
+/// The baked world map in the game's assets folder: engine::assetsFolder() / "baked/world.ffmap".
 std::string defaultMapAssetPath();
 
 } // namespace mapkit

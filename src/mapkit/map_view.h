@@ -47,6 +47,18 @@ struct MapView {
     /// Zoom level at which `bounds` (local plane) just fits the viewport.
     static float zoomToFit(PlaneRect bounds, float aspect);
 
+    /// A focus and zoom, for a view without a window.
+    struct Fit {
+        PlanePoint focus;
+        float zoom = 1;
+    };
+    /// The focus and zoom that show `bounds` (local plane) as large as they fit in a viewport of `widthPixels` ×
+    /// `heightPixels`, centred in the band between `insets` (shares of the height, as for frame()) and at least
+    /// `marginPixels` from every edge of that band. A margin that would leave less than half of the band is made
+    /// smaller; bounds without area fit at the closest zoom.
+    static Fit fitWithMargin(PlaneRect bounds, float widthPixels, float heightPixels, float marginPixels,
+                             Insets insets);
+
 private:
     Frame bandFrame(float aspect) const;
 };

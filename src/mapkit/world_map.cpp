@@ -56,27 +56,15 @@ void WorldMap::buildIndex() {
     for (std::size_t i = 0; i < countries.size(); ++i) {
         byName_.emplace(countries[i].name, static_cast<int>(i)); // the first of two equal names wins
     }
-    // Every scene makes a new map over the same shared data; its grids take tens of milliseconds to build.
+    // Every scene makes a new map over the same shared data; its grids take tens of milliseconds to build, so
+    // they are shared, and each is built when a hit test first needs it rather than before the first picture.
     static std::weak_ptr<const MapData> cachedData;
-    static std::shared_ptr<const Grids> cachedGrids;
-    if (cachedGrids && cachedData.lock() == data_) {
-        grids_ = cachedGrids;
-    } else {
-        auto grids = std::make_shared<Grids>();
-        std::vector<HitGrid::Entity> countryEntities;
-        for (std::size_t i = 0; i < countries.size(); ++i) {
-            countryEntities.push_back({static_cast<int>(i), countries[i].regions});
-        }
-        std::vector<HitGrid::Entity> provinceEntities;
-        for (std::size_t i = 0; i < provinces.size(); ++i) {
-            provinceEntities.push_back({static_cast<int>(i), provinces[i].regions});
-        }
-        grids->countries = HitGrid(countryEntities);
-        grids->provinces = HitGrid(provinceEntities);
-        grids_ = grids;
+    static std::shared_ptr<Grids> cachedGrids;
+    if (!cachedGrids || cachedData.lock() != data_) {
+        cachedGrids = std::make_shared<Grids>();
         cachedData = data_;
-        cachedGrids = grids_;
     }
+    grids_ = cachedGrids;
 
     provinceCountry_.assign(provinces.size(), -1);
     for (std::size_t c = 0; c < countries.size(); ++c) {
@@ -163,8 +151,35 @@ std::vector<const Province*> WorldMap::provincesOf(const Country& country) const
     return out;
 }
 
+namespace {
+
+template <class Entities> HitGrid buildGrid(const Entities& list) {
+    std::vector<HitGrid::Entity> entities;
+    entities.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        entities.push_back({static_cast<int>(i), list[i].regions});
+    }
+    return HitGrid(entities);
+}
+
+} // namespace
+
+const HitGrid& WorldMap::countryGrid() const {
+    if (!grids_->countries) {
+        grids_->countries.emplace(buildGrid(data_->countries));
+    }
+    return *grids_->countries;
+}
+
+const HitGrid& WorldMap::provinceGrid() const {
+    if (!grids_->provinces) {
+        grids_->provinces.emplace(buildGrid(data_->provinces));
+    }
+    return *grids_->provinces;
+}
+
 MapHit WorldMap::countryHitAt(PlanePoint p) const {
-    return grids_->countries.query(p, &hidden_);
+    return countryGrid().query(p, &hidden_);
 }
 
 const Country* WorldMap::getCountryAt(PlanePoint p) const {
@@ -172,7 +187,7 @@ const Country* WorldMap::getCountryAt(PlanePoint p) const {
 }
 
 MapHit WorldMap::provinceHitAt(PlanePoint p) const {
-    return grids_->provinces.query(p, &provinceHidden_);
+    return provinceGrid().query(p, &provinceHidden_);
 }
 
 const Province* WorldMap::getProvinceAt(PlanePoint p) const {

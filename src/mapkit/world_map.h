@@ -225,6 +225,8 @@ public:
     /// The window in force; the whole plane when none was set.
     PlaneRect viewingWindow() const;
     bool hasViewingWindow() const { return view_.window.has_value(); }
+    /// Lets the view go anywhere again, keeping its zoom and what is at the middle of the screen.
+    void clearViewingWindow();
     /// Sets the zoom at once: a fraction (0..1] of the distance at which the whole map fits. Stops a flight.
     void setZoomLevel(float zoom);
     float zoomLevel() const { return view_.zoom; }
@@ -234,6 +236,9 @@ public:
     /// Moves the camera to the middle of the country's regions (for a country cut at ±180°, those on its main
     /// region's side) and to `zoom` over `duration` seconds.
     bool flyToCountry(int countryIndex, float duration, float zoom);
+    /// Moves the camera to a local-plane point and to `zoom` over `duration` seconds (at once for 0). False, and no
+    /// change, for a point or zoom that is not usable.
+    bool flyTo(PlanePoint target, float duration, float zoom);
     bool isFlying() const { return flight_.has_value(); }
     /// Pixels at the top and bottom of the screen that the scene's own bars cover: the window, zoom and focus
     /// apply to the band between them (see MapView::Insets). 0 and 0 (the default) frame the whole screen.
@@ -327,6 +332,7 @@ private:
                                        const std::vector<std::pair<engine::Vec2, float>>& discs) const;
     void drawReveals(engine::Renderer& renderer, const engine::Camera& camera);
     void updateHover();
+    void updateCountryHover();
     void stepAnimations();
     float labelHeight(int countryIndex) const;
     /// Draws the surfaces, outlines and labels; with `area`, only surfaces and outlines that touch it (local plane).
@@ -350,11 +356,13 @@ private:
     std::shared_ptr<const MapData> data_;
     std::unordered_map<std::string_view, int> byName_;
     struct Grids {
-        HitGrid countries;
-        HitGrid provinces;
+        std::optional<HitGrid> countries; // built on the first hit test that needs it
+        std::optional<HitGrid> provinces;
     };
-    std::shared_ptr<const Grids> grids_; // shared by every map over the same data: built once per data set
-    std::vector<int> provinceCountry_;   // owning country of each province, -1 if none
+    const HitGrid& countryGrid() const;
+    const HitGrid& provinceGrid() const;
+    std::shared_ptr<Grids> grids_;     // shared by every map over the same data: built once per data set
+    std::vector<int> provinceCountry_; // owning country of each province, -1 if none
 
     std::vector<SurfaceState> countrySurfaces_;
     std::vector<SurfaceState> provinceSurfaces_;

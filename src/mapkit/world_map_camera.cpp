@@ -64,6 +64,15 @@ void WorldMap::setViewingWindow(PlaneRect window) {
     applyCamera();
 }
 
+void WorldMap::clearViewingWindow() {
+    if (!view_.window) {
+        return;
+    }
+    view_.window.reset();
+    view_.focus = frame_.center;
+    applyCamera();
+}
+
 PlaneRect WorldMap::viewingWindow() const {
     return view_.window.value_or(PlaneRect{-0.5f, -0.5f, 1, 1});
 }
@@ -90,12 +99,19 @@ float WorldMap::getZoomExtents(int countryIndex, bool mainRegionOnly) const {
 
 bool WorldMap::flyToCountry(int countryIndex, float duration, float zoom) {
     const Country* country = getCountry(countryIndex);
-    if (!country || !std::isfinite(zoom) || zoom <= 0) {
+    if (!country) {
         return false;
     }
     PlanePoint target = country->centre;
     if (!country->regions.empty()) {
         target = rectCentre(framingBounds(*country));
+    }
+    return flyTo(target, duration, zoom);
+}
+
+bool WorldMap::flyTo(PlanePoint target, float duration, float zoom) {
+    if (!std::isfinite(zoom) || zoom <= 0 || !std::isfinite(target.x) || !std::isfinite(target.y)) {
+        return false;
     }
     zoom = std::clamp(zoom, MapView::kMinZoom, 1.0f);
     if (!(duration > 0) || !std::isfinite(duration)) {

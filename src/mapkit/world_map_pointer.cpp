@@ -37,6 +37,31 @@ void WorldMap::earlyUpdate() {
 }
 
 void WorldMap::updateHover() {
+    // Hover is tracked only for whom it concerns: a scene that never asks (the campaign screen) needs no hit grid.
+    if (onCountryEnter.size() == 0 && onCountryExit.size() == 0 && !pointerOverride) {
+        hoveredCountry_ = MapHit{};
+    } else {
+        updateCountryHover();
+    }
+    if (onProvinceEnter.size() == 0) {
+        hoveredProvince_ = -1;
+        return;
+    }
+    MapHit province = provinceHitAt(pointer_);
+    if (provinceOverride) {
+        if (int index = provinceOverride(pointer_); index >= 0 && index != province.index) {
+            province = MapHit{index, 0};
+        }
+    }
+    if (province.index != hoveredProvince_) {
+        hoveredProvince_ = province.index;
+        if (province) {
+            onProvinceEnter(province.index, province.region);
+        }
+    }
+}
+
+void WorldMap::updateCountryHover() {
     MapHit country = countryHitAt(pointer_);
     if (pointerOverride) {
         if (int index = pointerOverride(pointer_); index >= 0 && index != country.index) {
@@ -51,18 +76,6 @@ void WorldMap::updateHover() {
         }
         if (country) {
             onCountryEnter(country.index, country.region);
-        }
-    }
-    MapHit province = provinceHitAt(pointer_);
-    if (provinceOverride) {
-        if (int index = provinceOverride(pointer_); index >= 0 && index != province.index) {
-            province = MapHit{index, 0};
-        }
-    }
-    if (province.index != hoveredProvince_) {
-        hoveredProvince_ = province.index;
-        if (province) {
-            onProvinceEnter(province.index, province.region);
         }
     }
 }

@@ -23,7 +23,9 @@ Shared& shared() {
 WorldMap::WorldMap() : WorldMap(sharedData()) {}
 
 std::shared_ptr<const MapData> WorldMap::sharedData() {
-    static std::shared_ptr<const MapData> data;
+    // Kept until the process ends, never freed: freeing its hundreds of thousands of triangles at exit would cost
+    // milliseconds and give nothing back.
+    static auto& data = *new std::shared_ptr<const MapData>();
     static std::once_flag once;
     std::call_once(once, [] {
         Shared& s = shared();

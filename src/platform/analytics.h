@@ -43,9 +43,14 @@ private:
 };
 
 /// The events appended to the table "analytics_events" of the save database, on the connection the preference
-/// store writes with, one committed insert per event.
+/// store writes with, one committed insert per event. Progress comes first: the table keeps the newest kMaxEvents
+/// events; on a nearly full disk (SaveDatabase::kReserveBytes) each new event replaces old ones instead of taking
+/// room; nothing is recorded while progress waits to be saved; and when a full disk refuses progress the oldest half
+/// is dropped to make room.
 class SqliteAnalytics final : public Analytics {
 public:
+    static constexpr std::int64_t kMaxEvents = 2000;
+
     /// Records into `database`, which must be open (the preference store opens it), adding the table when
     /// missing. nullptr with a log line when the table cannot be used.
     static std::unique_ptr<SqliteAnalytics> open(std::shared_ptr<SaveDatabase> database);
@@ -64,8 +69,13 @@ public:
 
 private:
     SqliteAnalytics(std::shared_ptr<SaveDatabase> database, sqlite3_stmt* insert);
+    bool giveWay();
+    void trim(std::int64_t lastId);
+
     std::shared_ptr<SaveDatabase> database_; // never null
     sqlite3_stmt* insert_;                   // ?1 time, ?2 name, ?3 values as a JSON object
+    bool skipping_ = false;                  // events are being left out while progress waits
+    bool nearlyFull_ = false;                // the disk is nearly full and there is no event left to drop
 };
 
 /// One event as a line: UTC time, a tab, the name, a tab, the values as a JSON object.

@@ -1,11 +1,17 @@
 #include "platform/config.h"
 
 #include "engine/log.h"
+#include "engine/text_quote.h"
+#include "platform/json_serializer.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -26,29 +32,65 @@ Config::Config(Config&&) noexcept = default;
 Config& Config::operator=(Config&&) noexcept = default;
 
 Config Config::load(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    // Opened without blocking, so a FIFO in its place cannot hold up the start; only a regular file is read, and
+    // no more of it than the cap (a link to an endless device is refused, not read).
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            engine::log::warn("Settings file " + file.string() + " cannot be read (" + std::strerror(errno) +
+                              "); using the defaults");
+        }
         return Config{};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        engine::log::warn("Settings file " + file.string() + " cannot be read; using the defaults");
+    struct stat st {};
+    std::string refused;
+    if (::fstat(fd, &st) != 0) {
+        refused = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        refused = "it is not a regular file";
+    } else if (st.st_size > kMaxFileBytes) {
+        refused = "it holds " + std::to_string(st.st_size) + " bytes, more than " + std::to_string(kMaxFileBytes);
+    }
+    std::string text;
+    while (refused.empty()) {
+        char buffer[16 * 1024];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            refused = std::strerror(errno);
+        } else if (n == 0) {
+            break;
+        } else if (text.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kMaxFileBytes)) {
+            refused = "it holds more than " + std::to_string(kMaxFileBytes) + " bytes"; // it grew while read
+        } else {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!refused.empty()) {
+        engine::log::warn("Settings file " + file.string() + " is not read (" + refused + "); using the defaults");
         return Config{};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string());
+    return parse(text, file.string());
 }
 
 Config Config::parse(std::string_view text, std::string_view source) {
     Config settings;
     settings.source_ = source;
-    nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        engine::log::warn("Settings file " + std::string(source) + " is not a JSON object; using the defaults");
+    // The shared reader bounds the nesting before anything walks the text, so no member is too deep to describe.
+    std::string error;
+    std::optional<nlohmann::json> json = JsonSerializer::read<nlohmann::json>(text, &error);
+    if (json && !json->is_object()) {
+        error = "not a JSON object";
+    }
+    if (!error.empty()) {
+        engine::log::warn("Settings file " + std::string(source) + " is not a JSON object (" + error +
+                          "); using the defaults");
         return settings;
     }
-    settings.data_->object = std::move(json);
+    settings.data_->object = std::move(*json);
     return settings;
 }
 
@@ -67,8 +109,8 @@ const void* Config::member(std::string_view key, std::string_view wanted, bool (
     }
     if (!logged_.contains(key)) {
         logged_.emplace(key);
-        engine::log::warn("Setting \"" + std::string(key) + "\" in " + source_ + " should be " + std::string(wanted) +
-                          ", not " + value.dump() + "; using the default");
+        engine::log::warn("Setting " + engine::quoteText(key) + " in " + source_ + " should be " + std::string(wanted) +
+                          ", not " + JsonSerializer::describe(value) + "; using the default");
     }
     return nullptr;
 }

@@ -24,9 +24,15 @@ public:
     Config(Config&&) noexcept;
     Config& operator=(Config&&) noexcept;
 
-    /// Reads `file`; a missing file is no error (defaults, no log line).
+    /// The most of the settings file that is read: a real one holds a few hundred bytes.
+    static constexpr long kMaxFileBytes = 256 * 1024;
+
+    /// Reads `file`; a missing file is no error (defaults, no log line). Only a regular file of at most
+    /// kMaxFileBytes is read, opened without blocking; anything else (a FIFO, a device, a folder, a larger file)
+    /// gives the defaults and one line saying why.
     static Config load(const std::filesystem::path& file);
-    /// Reads JSON text; `source` names it in log lines.
+    /// Reads JSON text; `source` names it in log lines. Nesting deeper than JsonSerializer::kMaxDepth, or a NUL
+    /// byte, refuses the whole text.
     static Config parse(std::string_view text, std::string_view source = "config.json");
 
     bool has(std::string_view key) const;

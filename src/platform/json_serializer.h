@@ -36,10 +36,15 @@ public:
 
     /// The value that `text` describes, or nullopt when `text` is not JSON or does not describe a T: integers must be
     /// integral JSON numbers in T's range (1.5 or 99999999999 is no int32_t), containers must be arrays, nesting at
-    /// most kMaxDepth deep. On failure `error`, when given, says why in one short line.
+    /// most kMaxDepth deep, no NUL byte anywhere. On failure `error`, when given, says why in one short line.
     template <class T> static std::optional<T> read(std::string_view text, std::string* error = nullptr) {
         if (nestingDepth(text) > kMaxDepth) {
             setError(error, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return std::nullopt;
+        }
+        // The parser takes a NUL byte for the end of the text, so "[1]\0junk" would read as [1].
+        if (text.find('\0') != std::string_view::npos) {
+            setError(error, "holds a NUL byte");
             return std::nullopt;
         }
         nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
@@ -53,6 +58,10 @@ public:
         }
         return value;
     }
+
+    /// `json` for an error message: its type, and for a number, boolean or short string its text, at most a few
+    /// dozen characters. Never walks into an array or object.
+    static std::string describe(const nlohmann::json& json);
 
 private:
     template <class T> struct IsSequence : std::false_type {};
@@ -70,10 +79,6 @@ private:
     /// The deepest nesting of arrays and objects in `text`, brackets inside strings not counted; stops counting
     /// once past kMaxDepth.
     static int nestingDepth(std::string_view text);
-    /// `json` for an error message: its type, and for a number, boolean or short string its text, at most a few
-    /// dozen characters.
-    static std::string describe(const nlohmann::json& json);
-
     template <class T> static bool convert(const nlohmann::json& json, T& out, std::string* error) {
         if constexpr (std::is_same_v<T, bool>) {
             if (!json.is_boolean()) {

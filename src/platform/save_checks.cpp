@@ -47,14 +47,56 @@ bool hasOurShape(sqlite3* db, std::string& why, int& rc) {
         why = "its prefs table has other columns, types or keys";
         return false;
     }
-    std::string triggers;
-    if ((rc = runSql(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'prefs'",
-                     &triggers)) != SQLITE_OK) {
+    return true;
+}
+
+// The statement SQLite keeps for a table: our CREATE text without "IF NOT EXISTS" and the closing semicolon.
+std::string storedForm(const char* create) {
+    std::string sql = create;
+    const std::string ifNotExists = "IF NOT EXISTS ";
+    if (const auto at = sql.find(ifNotExists); at != std::string::npos) {
+        sql.erase(at, ifNotExists.size());
+    }
+    while (!sql.empty() && sql.back() == ';') {
+        sql.pop_back();
+    }
+    return sql;
+}
+
+// Anything beside the tables' columns that would change or refuse what we write: a constraint or collation of its
+// own, a trigger or index anywhere, a key that is no text (it would read as one and win over the real row).
+bool onlyOurRules(sqlite3* db, std::string& why, int& rc) {
+    struct Rule {
+        const char* sql;
+        const char* why;
+    };
+    const std::string prefs = storedForm(kCreatePrefsTable);
+    const std::string events = storedForm(kCreateEventsTable);
+    SqliteStatement s;
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT (SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs') IS NOT ?1, "
+                            "(SELECT count(*) FROM sqlite_schema WHERE name = 'analytics_events' AND sql IS NOT ?2), "
+                            "(SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'), "
+                            "(SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL), "
+                            "(SELECT count(*) FROM prefs WHERE typeof(key) != 'text')",
+                            -1, &s.stmt, nullptr);
+    if (rc != SQLITE_OK) {
         return false;
     }
-    if (triggers != "0") {
-        why = "its prefs table has triggers";
+    sqlite3_bind_text(s.stmt, 1, prefs.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.stmt, 2, events.c_str(), -1, SQLITE_TRANSIENT);
+    if ((rc = sqlite3_step(s.stmt)) != SQLITE_ROW) {
         return false;
+    }
+    rc = SQLITE_OK;
+    const char* reasons[] = {"its prefs table has constraints or rules of its own",
+                             "its analytics_events table is not of our shape", "it has triggers",
+                             "it has indexes of its own", "its prefs table holds a key that is not a text"};
+    for (int i = 0; i < 5; ++i) {
+        if (sqlite3_column_int64(s.stmt, i) != 0) {
+            why = reasons[i];
+            return false;
+        }
     }
     return true;
 }
@@ -137,7 +179,7 @@ SaveCheck checkSaveTables(sqlite3* db) {
         return {}; // a database without tables: the table is made when it is set up
     }
     std::string why;
-    if (!hasOurShape(db, why, rc)) {
+    if (!hasOurShape(db, why, rc) || !onlyOurRules(db, why, rc)) {
         return rc != SQLITE_OK ? sqliteFault(db, rc) : fault(SaveFault::NotOurs, why);
     }
     return {SaveFault::None, {}, true};

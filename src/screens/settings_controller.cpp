@@ -84,6 +84,15 @@ void SettingsController::awake() {
     if (const auto weapon = StoredKeys::readSelectedWeapon(store)) {
         settings.selectedWeapon = *weapon;
     }
+    StoredKeys::readAllowedOpponents(store, settings.allowedOpponents);
+    // An opponent that is not unlocked (a hand-edited save) plays as the classic bot.
+    if (const auto opponent = StoredKeys::readOpponentLevel(store)) {
+        settings.opponentLevel = contains(settings.allowedOpponents, *opponent) ? *opponent : 0;
+    }
+    if (const auto rising = StoredKeys::readRisingOpponents(store)) {
+        settings.risingOpponents = *rising != 0;
+    }
+    drawOpponents();
     drawLockedDifficulties();
     highlightSelectedDifficulty();
     drawLockedWeapons();
@@ -138,6 +147,53 @@ void SettingsController::unlockWeapon(int32_t weaponToUnlock) {
     StoredKeys::storeAllowedWeapons(platform::prefs(), settings.allowedWeapons);
     selectWeapon(weaponToUnlock);
     drawWeapons();
+}
+
+void SettingsController::selectOpponent(int32_t opponent) {
+    GameSettings& settings = gameInstance->gameSettings;
+    if (contains(settings.allowedOpponents, opponent)) {
+        settings.opponentLevel = opponent;
+        drawOpponents();
+        StoredKeys::storeOpponentLevel(platform::prefs(), opponent);
+    } else if (RewardedVideoAds* ads = rewardedAds.get()) {
+        ads->ShowRewardedVideoOpponent(opponent);
+    }
+}
+
+void SettingsController::unlockOpponent(int32_t opponentToUnlock) {
+    GameSettings& settings = gameInstance->gameSettings;
+    settings.allowedOpponents.push_back(opponentToUnlock);
+    StoredKeys::storeAllowedOpponents(platform::prefs(), settings.allowedOpponents);
+    selectOpponent(opponentToUnlock);
+    drawOpponents();
+}
+
+void SettingsController::toggleRisingOpponents() {
+    GameSettings& settings = gameInstance->gameSettings;
+    settings.risingOpponents = !settings.risingOpponents;
+    StoredKeys::storeRisingOpponents(platform::prefs(), settings.risingOpponents);
+    drawOpponents();
+}
+
+void SettingsController::drawOpponents() {
+    const GameSettings& settings = gameInstance->gameSettings;
+    const auto buttons = buttonsOf(opponentsParent.get());
+    for (int32_t v : settings.allowedOpponents) {
+        if (v >= 0 && v < static_cast<int32_t>(buttons.size())) {
+            makeButtonEnabled(*buttons[static_cast<std::size_t>(v)]);
+        }
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto sprites = buttons[i]->getComponentsInChildren<engine::SpriteImage>(true);
+        if (sprites.size() > 1) {
+            sprites[1]->gameObject().setActive(static_cast<int32_t>(i) == settings.opponentLevel);
+        }
+    }
+    if (engine::GameObject* toggle = risingToggle.get()) {
+        if (engine::Text* label = firstActiveText(*toggle)) {
+            label->text = settings.risingOpponents ? "Rising: on" : "Rising: off";
+        }
+    }
 }
 
 void SettingsController::drawDifficulties() {

@@ -16,9 +16,10 @@ namespace game {
 class GameInstance;
 class RewardedVideoAds;
 
-/// The settings screen on the object tagged "SettingsController": the bot's difficulty and the player's weapon,
-/// each locked until a rewarded video unlocks it. Buttons are the children of difficultyParent and weaponsParent
-/// after the first (a header); the button at position i stands for difficulty or weapon i.
+/// The settings screen on the object tagged "SettingsController": the bot's difficulty, the player's weapon and the
+/// opponent (how the bot plays), each locked until a rewarded video unlocks it, and the switch that lets the
+/// campaign raise the opponent. Buttons are the children of difficultyParent, weaponsParent and opponentsParent
+/// after the first (a header); the button at position i stands for difficulty, weapon or opponent i.
 class SettingsController : public engine::Component, public RewardUnlocks {
 private:
     GameInstance* gameInstance = nullptr;
@@ -26,6 +27,8 @@ private:
 public:
     engine::Ref<engine::GameObject> difficultyParent; // scene setup
     engine::Ref<engine::GameObject> weaponsParent;    // scene setup
+    engine::Ref<engine::GameObject> opponentsParent;  // scene setup; may be empty
+    engine::Ref<engine::GameObject> risingToggle;     // scene setup; its first text shows the switch; may be empty
     engine::Ref<engine::GameObject> adsController;    // the object tagged "Ads", found on creation
 
 private:
@@ -40,6 +43,11 @@ public:
     /// Selects an unlocked weapon and stores it; a locked one asks for a video.
     void selectWeapon(int32_t weapon);
     void unlockWeapon(int32_t weaponToUnlock) override;
+    /// Selects an unlocked opponent and stores it; a locked one asks for a video.
+    void selectOpponent(int32_t opponent);
+    void unlockOpponent(int32_t opponentToUnlock) override;
+    /// Turns "rising opponents" on or off and stores it.
+    void toggleRisingOpponents();
 
     /// The buttons under a parent: its children after the first, in sibling order.
     static std::vector<engine::GameObject*> buttonsOf(engine::GameObject* parent);
@@ -53,6 +61,7 @@ private:
     void makeWeaponButtonEnabled(engine::GameObject& weaponButton);
     void drawDifficulties();
     void drawWeapons();
+    void drawOpponents();
     /// Sets the three enemy parameters of a level 0..2; other levels leave them.
     void applyDifficultyParameters(int32_t level);
 };

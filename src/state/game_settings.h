@@ -17,6 +17,11 @@ public:
     int32_t enemyMaxAmount = 50;
     std::vector<int32_t> allowedDifficulties{0}; // in unlock order until reloaded
     std::vector<int32_t> allowedWeapons{0};
+    /// The bot's way of playing, weakest first (0 the classic bot); with `risingOpponents` the campaign's later
+    /// levels raise it. Unlocked like the difficulties.
+    int32_t opponentLevel = 0;
+    bool risingOpponents = false;
+    std::vector<int32_t> allowedOpponents{0};
 
     GameSettings() = default;
 

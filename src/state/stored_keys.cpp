@@ -121,7 +121,13 @@ bool StoredKeys::readList(const platform::PrefsStore& store, std::string_view ke
         logUnusable(key, "holds the integer " + std::to_string(store.getInt(key)) + ", not a JSON array");
         return false;
     }
-    return GameSettings::readAllowedList(list, store.getString(key), key);
+    const std::string text = store.getString(key);
+    if (text.empty()) {
+        // The game never stores an empty list text; one that is there was put there by something else.
+        logUnusable(key, "holds an empty text, not a JSON array");
+        return false;
+    }
+    return GameSettings::readAllowedList(list, text, key);
 }
 
 std::optional<int32_t> StoredKeys::readCurrentLevel(const platform::PrefsStore& store) {
@@ -178,6 +184,54 @@ bool StoredKeys::readAllowedWeapons(const platform::PrefsStore& store, std::vect
 
 bool StoredKeys::storeAllowedWeapons(platform::PrefsStore& store, const std::vector<int32_t>& list) {
     return store.setString(kAllowedWeaponsKey, JsonHelper::SerializeObject(list));
+}
+
+std::optional<int32_t> StoredKeys::readOpponentLevel(const platform::PrefsStore& store) {
+    return readInt(store, kOpponentLevelKey);
+}
+
+bool StoredKeys::storeOpponentLevel(platform::PrefsStore& store, int32_t level) {
+    return store.setInt(kOpponentLevelKey, level);
+}
+
+std::optional<int32_t> StoredKeys::readRisingOpponents(const platform::PrefsStore& store) {
+    return readInt(store, kRisingOpponentsKey);
+}
+
+bool StoredKeys::storeRisingOpponents(platform::PrefsStore& store, bool rising) {
+    return store.setInt(kRisingOpponentsKey, rising ? 1 : 0);
+}
+
+bool StoredKeys::readAllowedOpponents(const platform::PrefsStore& store, std::vector<int32_t>& list) {
+    return readList(store, kAllowedOpponentsKey, list);
+}
+
+bool StoredKeys::storeAllowedOpponents(platform::PrefsStore& store, const std::vector<int32_t>& list) {
+    return store.setString(kAllowedOpponentsKey, JsonHelper::SerializeObject(list));
+}
+
+std::vector<std::string> StoredKeys::keepReadable(const platform::PrefsStore& from, platform::PrefsStore& to) {
+    std::vector<std::string> kept;
+    for (const StoredIntKey& key : kStoredIntKeys) {
+        if (const std::optional<int32_t> value = readInt(from, key.name); value && to.setInt(key.name, *value)) {
+            kept.emplace_back(key.name);
+        }
+    }
+    for (std::string_view key : kStoredListKeys) {
+        std::vector<int32_t> list;
+        if (readList(from, key, list) && to.setString(key, JsonHelper::SerializeObject(list))) {
+            kept.emplace_back(key);
+        }
+    }
+    const std::vector<BattleRecap> recaps = readBattleRecaps(from);
+    bool recapsKept = !recaps.empty();
+    for (const BattleRecap& recap : recaps) {
+        recapsKept = storeBattleRecap(to, recap) && recapsKept;
+    }
+    if (recapsKept) {
+        kept.emplace_back(kBattleRecapsKey);
+    }
+    return kept;
 }
 
 } // namespace game

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,9 @@ inline constexpr std::string_view kEnemyDifficultyLevelKey = "enemyDifficultyLev
 inline constexpr std::string_view kSelectedWeaponKey = "selectedWeapon";
 inline constexpr std::string_view kAllowedDifficultiesKey = "allowedDifficulties";
 inline constexpr std::string_view kAllowedWeaponsKey = "allowedWeapons";
+inline constexpr std::string_view kOpponentLevelKey = "opponentLevel";
+inline constexpr std::string_view kRisingOpponentsKey = "risingOpponents";
+inline constexpr std::string_view kAllowedOpponentsKey = "allowedOpponents";
 inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
 
 /// One integer preference and the values a reader can use.
@@ -36,11 +40,13 @@ struct StoredIntKey {
 inline constexpr StoredIntKey kStoredIntKeys[] = {
     {kCurrentLevelKey, 0, 20},          {kCurrentEnemyIndexKey, 0, INT32_MAX},
     {kCountryIndexKey, 0, 10},          {kEnemyDifficultyLevelKey, 0, INT32_MAX},
-    {kSelectedWeaponKey, 0, INT32_MAX},
+    {kSelectedWeaponKey, 0, INT32_MAX}, {kOpponentLevelKey, 0, INT32_MAX},
+    {kRisingOpponentsKey, 0, 1},
 };
 
 /// The two list preferences, JSON arrays of integers.
-inline constexpr std::string_view kStoredListKeys[] = {kAllowedDifficultiesKey, kAllowedWeaponsKey};
+inline constexpr std::string_view kStoredListKeys[] = {kAllowedDifficultiesKey, kAllowedWeaponsKey,
+                                                       kAllowedOpponentsKey};
 
 /// How many battle recaps the store keeps, the latest last.
 inline constexpr std::size_t kMaxBattleRecaps = 20;
@@ -89,6 +95,18 @@ public:
     /// The unlocked weapons, stored as a compact JSON array; reading works as readList.
     static bool readAllowedWeapons(const platform::PrefsStore& store, std::vector<int32_t>& list);
     static bool storeAllowedWeapons(platform::PrefsStore& store, const std::vector<int32_t>& list);
+    /// The chosen opponent (0 the classic bot) and whether the campaign raises it, 0 or 1.
+    static std::optional<int32_t> readOpponentLevel(const platform::PrefsStore& store);
+    static bool storeOpponentLevel(platform::PrefsStore& store, int32_t level);
+    static std::optional<int32_t> readRisingOpponents(const platform::PrefsStore& store);
+    static bool storeRisingOpponents(platform::PrefsStore& store, bool rising);
+    /// The unlocked opponents, stored as a compact JSON array; reading works as readList.
+    static bool readAllowedOpponents(const platform::PrefsStore& store, std::vector<int32_t>& list);
+    static bool storeAllowedOpponents(platform::PrefsStore& store, const std::vector<int32_t>& list);
+
+    /// Copies into `to` every preference of `from` that reads as usable (each through its reader above, so an
+    /// unusable one is left out with its line) and returns the names copied: what is kept of a damaged save.
+    static std::vector<std::string> keepReadable(const platform::PrefsStore& from, platform::PrefsStore& to);
 
     /// The recaps of the last battles, oldest first, at most kMaxBattleRecaps; empty when absent or unusable (not
     /// a JSON array of recap objects with every count in range).

@@ -14,6 +14,7 @@ class UnlockRecorder : public engine::Component, public RewardUnlocks {
 public:
     void unlockDifficulty(int32_t level) override { asked.push_back("difficulty " + std::to_string(level)); }
     void unlockWeapon(int32_t weapon) override { asked.push_back("weapon " + std::to_string(weapon)); }
+    void unlockOpponent(int32_t opponent) override { asked.push_back("opponent " + std::to_string(opponent)); }
     std::vector<std::string> asked;
 };
 

@@ -32,6 +32,9 @@ const std::map<std::string, Value> kGoodSave = {
     {"selectedWeapon", 2},
     {"allowedDifficulties", std::string("[0,1]")},
     {"allowedWeapons", std::string("[0,2]")},
+    {"opponentLevel", 2},
+    {"risingOpponents", 1},
+    {"allowedOpponents", std::string("[0,2]")},
 };
 
 // What the readers make of a key: an integer, a list, or nothing.

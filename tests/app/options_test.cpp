@@ -42,6 +42,13 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_TRUE(play.options.events);
     EXPECT_EQ(play.options.gameMode, "province");
     EXPECT_FLOAT_EQ(play.options.pixelRatio, 2.5f);
+    ParseResult pairing = parseOptions({"--autoplay", "--level", "19", "--own-country", "10", "--player-policy",
+                                        "marshal", "--bot-policy", "tactician"});
+    ASSERT_EQ(pairing.error, "");
+    EXPECT_EQ(*pairing.options.level, 19);
+    EXPECT_EQ(*pairing.options.ownCountry, 10);
+    EXPECT_EQ(pairing.options.playerPolicy, "marshal");
+    EXPECT_EQ(pairing.options.botPolicy, "tactician");
     EXPECT_TRUE(parseOptions({"--headless", "--capture-levels"}).options.captureLevels);
 
     ParseResult none = parseOptions({});
@@ -85,6 +92,12 @@ TEST(Options, BadLinesGiveOneLineNamingTheOption) {
         {{"--pixel-ratio", "0"}, "--pixel-ratio"},
         {{"--pixel-ratio", "inf"}, "--pixel-ratio"},
         {{"--pixel-ratio", "2x"}, "--pixel-ratio"},
+        {{"--autoplay", "--level", "20"}, "--level"},
+        {{"--autoplay", "--own-country", "11"}, "--own-country"},
+        {{"--autoplay", "--player-policy", "planner"}, "--player-policy"},
+        {{"--autoplay", "--bot-policy", "scripted"}, "--bot-policy"},
+        {{"--bot-policy", "marshal"}, "--bot-policy"},
+        {{"--level", "3"}, "--level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

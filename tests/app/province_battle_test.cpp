@@ -1,3 +1,4 @@
+#include "app/autoplay.h"
 #include "app/campaign_scene.h"
 #include "app/province_scenes.h"
 #include "battle/action_registry.h"
@@ -154,6 +155,54 @@ TEST_F(ProvinceBattleTest, HoverLiftsTheEnteredBaseAndPutsThePreviousOneBack) {
     EXPECT_TRUE(near(source.transform().position(), sourceHome));
     EXPECT_TRUE(near(a.transform().position(), aHome + lift));
     EXPECT_EQ(controller.lastProvinceIndex, provinceIndex(a));
+}
+
+TEST_F(ProvinceBattleTest, ADragReachesTheBaseItEndsOnThoughTheHoverLiftsItsPicture) {
+    // Bases a few pixels apart (Tokyo and Kanagawa; Macedonia's small municipalities): the base lifted under the
+    // pointer must not hand the release to a neighbour whose disc now lies closer to the pointer.
+    for (const char* fought : {"Japan", "Macedonia"}) {
+        SCOPED_TRACE(fought);
+        SingleCountryMainController& controller = start(fought, "Italy");
+        settle();
+        ticks(2);
+        controller.cancelInvoke("makeBotHit"); // only the drags launch
+        int missed = 0;
+        for (std::size_t i = 1; i < controller.allCells.size(); ++i) {
+            Cell& target = base(i);
+            auto aim = [&] { return engine_.scene().camera().worldToScreen(controller.aimPoint(target)); };
+            press(screenOf(base(0)));
+            pointer(engine::PointerEvent::Type::Move, aim());
+            // The hover may lay the crowded pictures out anew: the release goes where the target now shows.
+            release(aim());
+            ASSERT_FALSE(Registry::actionList.empty());
+            missed += Registry::actionList.back()->toCell.get() != &target;
+            Registry::actionList.clear();
+        }
+        EXPECT_EQ(missed, 0) << "of " << controller.allCells.size() - 1 << " drags";
+    }
+}
+
+TEST_F(ProvinceBattleTest, ThePlannerOnThePlayersSideWinsTheCountriesWithTheClosestBases) {
+    for (const char* fought : {"Japan", "Macedonia"}) {
+        SCOPED_TRACE(fought);
+        engine::GameObject& player = engine_.scene().create("Autoplay");
+        player.persistent = true;
+        player.addComponent<app::Autoplay>().playerOpponent = Opponent::Marshal;
+        SingleCountryMainController& controller = start(fought, "Italy");
+        State result = State::InProgress;
+        for (int tick = 0; tick < 60 * 900 && result == State::InProgress; ++tick) {
+            ticks(1);
+            result = controller.getGameResult();
+        }
+        int owned[3] = {0, 0, 0};
+        for (const auto& h : controller.allCells) {
+            ++owned[cellOf(h)->playerNumber];
+        }
+        EXPECT_EQ(result, State::PlayerWon) << owned[0] << " neutral, " << owned[1] << " player's, " << owned[2]
+                                            << " bot's; " << Registry::lastActionId << " launches";
+        engine_.scene().destroy(player);
+        ticks(1);
+    }
 }
 
 TEST_F(ProvinceBattleTest, ABaseTheBotTakesDuringTheDragLaunchesNothingOnRelease) {

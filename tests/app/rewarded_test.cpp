@@ -120,6 +120,56 @@ TEST_F(Settings, AMissedDifficultyIsUnlockedBeforeALaterWeapon) {
     EXPECT_EQ(ads->weaponToUnlock, 2);
 }
 
+TEST_F(Settings, OpponentsStartClassicAndALockedOneUnlocksThroughAVideo) {
+    const auto o = SettingsController::buttonsOf(settings().opponentsParent.get());
+    ASSERT_EQ(o.size(), 4u);
+    for (std::size_t i = 0; i < o.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(markerShown(o[i]), i == 0);
+        EXPECT_EQ(locked(o[i], 0), i != 0);
+    }
+    settings().selectOpponent(3);
+    EXPECT_EQ(gs().opponentLevel, 0) << "locked: only a video is asked for";
+    EXPECT_EQ(ads->opponentToUnlock, 3);
+    seconds(2.5);
+    platform::ads().pressSkip();
+    frames(1);
+    EXPECT_EQ(gs().opponentLevel, 3);
+    EXPECT_EQ(platform::prefs().getInt("opponentLevel"), 3);
+    EXPECT_EQ(platform::prefs().getString("allowedOpponents"), "[0,3]");
+    EXPECT_FALSE(locked(o[3], 0));
+    EXPECT_TRUE(markerShown(o[3]));
+    EXPECT_FALSE(markerShown(o[0]));
+
+    auto risingLabel = [&] {
+        return settings().risingToggle->getComponentsInChildren<engine::Text>(true).front()->text;
+    };
+    EXPECT_EQ(risingLabel(), "Rising: off");
+    settings().toggleRisingOpponents();
+    EXPECT_TRUE(gs().risingOpponents);
+    EXPECT_EQ(platform::prefs().getInt("risingOpponents"), 1);
+    EXPECT_EQ(risingLabel(), "Rising: on");
+}
+
+TEST_F(Rewarded, StoredOpponentIsRestoredOnlyWhenUnlocked) {
+    struct Case {
+        const char* allowed;
+        int32_t stored;
+        int32_t restored;
+    };
+    for (const Case c : {Case{"[0,2]", 2, 2}, Case{"[0,2]", 3, 0}, Case{"[0]", 1, 0}}) {
+        SCOPED_TRACE(std::string(c.allowed) + " " + std::to_string(c.stored));
+        resetInstance();
+        platform::prefs().setString("allowedOpponents", c.allowed);
+        platform::prefs().setInt("opponentLevel", c.stored);
+        platform::prefs().setInt("risingOpponents", 1);
+        enter();
+        const GameSettings& restored = GameInstance::getInstance().gameSettings;
+        EXPECT_EQ(restored.opponentLevel, c.restored);
+        EXPECT_TRUE(restored.risingOpponents);
+    }
+}
+
 TEST_F(Rewarded, StoredChoicesAreRestoredWithTheirParametersAndUnknownButtonsAreSkipped) {
     platform::prefs().setString("allowedDifficulties", "[0,2,7]");
     platform::prefs().setInt("enemyDifficultyLevel", 2);

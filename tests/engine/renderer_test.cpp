@@ -78,6 +78,35 @@ TEST_F(HeadlessRenderer, TriangleSurvivesPngRoundTrip) {
     EXPECT_FALSE(std::filesystem::exists(file + ".part" + std::to_string(::getpid())));
 }
 
+TEST_F(HeadlessRenderer, OpaqueColoursFilledAsRowsKeepTheirDrawOrderAndSeeThroughOnesBlend) {
+    renderer->beginFrame(kClear);
+    const Color red{1, 0, 0, 1};
+    const Color blue{0, 0, 1, 1};
+    const auto square = [](float x0, float y0, float x1, float y1, Color c) {
+        return std::array<Vertex, 6>{Vertex{{x0, y0}, {}, c}, Vertex{{x1, y0}, {}, c}, Vertex{{x1, y1}, {}, c},
+                                     Vertex{{x0, y0}, {}, c}, Vertex{{x1, y1}, {}, c}, Vertex{{x0, y1}, {}, c}};
+    };
+    // One batch: red, blue over part of it, red again over part of the blue, then a half-clear white over all.
+    renderer->drawTriangles(square(4, 4, 40, 30, red), nullptr);
+    renderer->drawTriangles(square(20, 10, 60, 44, blue), nullptr);
+    renderer->drawTriangles(square(30, 20, 36, 26, red), nullptr);
+    renderer->endFrame();
+    Image image = picture();
+    EXPECT_EQ(image.at(8, 8), 0xff0000ffu);
+    EXPECT_EQ(image.at(25, 15), 0x0000ffffu) << "blue drawn after red covers it";
+    EXPECT_EQ(image.at(33, 23), 0xff0000ffu) << "red drawn after blue covers it";
+    EXPECT_EQ(image.at(4, 4), 0xff0000ffu) << "the first row and column are covered";
+    EXPECT_EQ(image.at(40, 8), kClearPixel) << "the pixel past the right edge is not";
+
+    renderer->beginFrame(kClear);
+    renderer->drawTriangles(square(0, 0, 64, 48, red), nullptr);
+    renderer->drawTriangles(square(0, 0, 32, 48, Color{1, 1, 1, 0.5f}), nullptr);
+    renderer->endFrame();
+    const Rgba blended = split(picture().at(10, 10));
+    EXPECT_NEAR(blended.r, 255, 2);
+    EXPECT_NEAR(blended.g, 128, 2) << "a see-through colour still blends";
+}
+
 TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
     // Left half green, right half white, so each half shows the tint applied to a different texel.
     std::vector<std::uint32_t> pixels(pixelCount(16, 16));
@@ -516,6 +545,37 @@ TEST(RendererWindow, RefusesDummyVideoDriver) {
     } else {
         unsetenv("SDL_VIDEODRIVER");
     }
+}
+
+TEST(TextureReduction, APictureDrawnSmallIsReducedByAveragingBlocksAndKeptUntilItsPixelsChange) {
+    // 8 × 4: the left half red and opaque, the right half alternating opaque blue and clear columns.
+    std::vector<std::uint32_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            rgba.push_back(x < 4 ? 0xff0000ffu : (x % 2 == 0 ? 0x0000ffffu : 0x00ff0000u));
+        }
+    }
+    auto texture = Texture::fromPixels(8, 4, rgba, "flags/w1280/test");
+    ASSERT_NE(texture, nullptr);
+
+    EXPECT_EQ(&texture->reducedFor(8, 4), texture.get()) << "drawn at its own size";
+    EXPECT_EQ(&texture->reducedFor(5, 3), texture.get()) << "less than twice the drawn size";
+    const Texture& quarter = texture->reducedFor(2, 1);
+    ASSERT_NE(&quarter, texture.get());
+    EXPECT_EQ(quarter.width(), 2);
+    EXPECT_EQ(quarter.height(), 1);
+    EXPECT_EQ(quarter.path(), "flags/w1280/test");
+    EXPECT_EQ(quarter.pixel(0, 0), 0xff0000ffu);
+    // Clear pixels lend the average their alpha but not their colour.
+    EXPECT_EQ(quarter.pixel(1, 0), 0x0000ff80u);
+    EXPECT_EQ(&texture->reducedFor(1.5f, 1), &quarter) << "made once";
+    EXPECT_EQ(texture->reducedFor(2.5f, 1).width(), 4) << "never smaller than drawn";
+    EXPECT_EQ(texture->reducedFor(1, 1).width(), 2) << "never smaller than drawn, either way";
+
+    std::vector<std::uint32_t> green(32, 0x00ff00ffu);
+    ASSERT_TRUE(texture->setPixels(green));
+    EXPECT_EQ(texture->reducedFor(2, 1).pixel(1, 0), 0x00ff00ffu) << "new pixels, a new copy";
+    EXPECT_EQ(&texture->reducedFor(0, 0), texture.get()) << "no size to reduce to";
 }
 
 } // namespace

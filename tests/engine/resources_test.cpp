@@ -5,6 +5,7 @@
 #include "engine/texture.h"
 #include "fixtures/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -123,6 +124,44 @@ TEST_F(ResourcesTest, DotsInsideNamesAreNotParentSteps) {
     auto texture = Resources::loadTexture("flags/a..b");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width(), 3);
+}
+
+TEST_F(ResourcesTest, APictureDecodedInTheBackgroundReadsAsTheFileHoldsIt) {
+    // Every pixel different, with alpha, so a swapped channel or a shifted row shows.
+    Image image{37, 23, {}};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            image.pixels.push_back(static_cast<std::uint32_t>(x * 7) << 24 | static_cast<std::uint32_t>(y * 11) << 16 |
+                                   static_cast<std::uint32_t>((x + y) * 3) << 8 | static_cast<std::uint32_t>(255 - x));
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(savePng(image, (dir / "flags/w1280/pattern.png").string(), error)) << error;
+    auto texture = Resources::loadTexture("flags/w1280/pattern");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 37) << "the size is known before the pixels";
+    EXPECT_EQ(texture->height(), 23);
+    EXPECT_EQ(texture->pixel(36, 22), image.at(36, 22));
+    const auto pixels = texture->pixels();
+    ASSERT_EQ(pixels.size(), image.pixels.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), image.pixels.begin()));
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ResourcesTest, APictureDamagedAfterItsHeaderDrawsAsNothingWithOneLogLine) {
+    writePng("flags/w1280/cut.png", 64, 32);
+    const auto file = dir / "flags/w1280/cut.png";
+    std::filesystem::resize_file(file, 60); // the header is whole, the picture data are not
+    auto texture = Resources::loadTexture("flags/w1280/cut");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 64);
+    EXPECT_TRUE(texture->pixels().empty());
+    EXPECT_EQ(texture->pixel(1, 1), 0u);
+    EXPECT_FALSE(texture->setPixels({1, 2, 3})) << "a wrong size is still refused";
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("flags/w1280/cut"), std::string::npos) << warnings[0];
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/cut"), texture);
+    EXPECT_EQ(warnings.size(), 2u) << "the damage is told once";
 }
 
 } // namespace

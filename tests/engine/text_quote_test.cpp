@@ -71,5 +71,61 @@ TEST(Log, AFileGrownPastItsLimitIsMovedAsideWhenOpened) {
         << "the long one replaces the older copy";
 }
 
+class LogFile : public ::testing::Test {
+protected:
+    LogFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "flagfall-log-XXXXXX").string();
+        dir_ = mkdtemp(pattern.data());
+    }
+    ~LogFile() override {
+        log::closeFile();
+        std::filesystem::remove_all(dir_);
+    }
+    static std::uintmax_t sizeOf(const std::filesystem::path& path) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        return ec ? 0 : size;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(LogFile, ALinkInTheLogsPlaceIsRefusedAndWhatItPointsAtIsLeftAlone) {
+    const auto outside = dir_ / "outside.txt";
+    std::ofstream(outside) << "not ours\n";
+    std::filesystem::create_symlink(outside, dir_ / "flagfall.log");
+    EXPECT_FALSE(log::openFile(dir_ / "flagfall.log"));
+    log::info("a line that must not reach the link's target");
+    EXPECT_EQ(sizeOf(outside), 9u);
+}
+
+TEST_F(LogFile, ALongRunRotatesAndARotationThatFailsIsToldOnceAndStillBoundsTheFile) {
+    const auto file = dir_ / "flagfall.log";
+    const std::string line(3000, 'x');
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "a folder named flagfall.log.1" : "rotation free to happen");
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        if (blocked) {
+            std::filesystem::create_directories(dir_ / "flagfall.log.1");
+        }
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(log::openFile(file));
+        for (long written = 0; written < 3 * log::kMaxFileBytes; written += static_cast<long>(line.size())) {
+            log::info(line);
+        }
+        log::closeFile();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_LE(sizeOf(file), static_cast<std::uintmax_t>(log::kMaxFileBytes)) << "the file stays bounded";
+        if (blocked) {
+            EXPECT_TRUE(std::filesystem::is_directory(dir_ / "flagfall.log.1"));
+            EXPECT_NE(told.find("could not be moved"), std::string::npos) << told;
+            EXPECT_EQ(told.find("could not be moved"), told.rfind("could not be moved")) << "told once: " << told;
+        } else {
+            EXPECT_GT(sizeOf(dir_ / "flagfall.log.1"), static_cast<std::uintmax_t>(log::kMaxFileBytes / 2));
+            EXPECT_TRUE(told.empty()) << told;
+        }
+    }
+}
+
 } // namespace
 } // namespace engine

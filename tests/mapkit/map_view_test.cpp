@@ -1,5 +1,6 @@
 #include "mapkit/map_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,66 @@ TEST(MapView, ZoomToFitCoversTheBoundsInBothDirections) {
     EXPECT_NEAR(MapView::zoomToFit({0, 0, 0.05f, 0.14f}, kWide), 14.0f / 112.5f, 1e-5f);
     EXPECT_NEAR(MapView::zoomToFit({0, 0, 0.5f, 0.01f}, kWide), (100.0f / kWide) / 112.5f, 1e-5f);
     EXPECT_FLOAT_EQ(MapView::zoomToFit({-0.5f, -0.5f, 1, 1}, kWide), 1.0f);
+}
+
+TEST(MapView, FitWithMarginFillsTheBandBetweenTheBarsAlongTheTighterAxis) {
+    struct Case {
+        const char* what;
+        PlaneRect bounds;
+        float width, height, margin;
+        MapView::Insets insets;
+        bool fillsWidth; // else the band's height
+    };
+    const Case cases[] = {
+        {"wide bounds on a tall screen", {0.0f, 0.2f, 0.1f, 0.02f}, 720, 1280, 48, {}, true},
+        {"tall bounds on a tall screen", {-0.3f, -0.3f, 0.02f, 0.3f}, 720, 1280, 48, {}, false},
+        {"tall bounds between bars", {-0.3f, -0.3f, 0.02f, 0.3f}, 720, 1280, 48, {0.05f, 0.1f}, false},
+        {"wide bounds between bars", {0.1f, 0.1f, 0.2f, 0.05f}, 720, 1280, 96, {0.1f, 0.2f}, true},
+        {"a margin too large for the screen", {0.1f, 0.1f, 0.2f, 0.05f}, 300, 500, 400, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapView::Fit fit = MapView::fitWithMargin(c.bounds, c.width, c.height, c.margin, c.insets);
+        MapView view;
+        view.focus = fit.focus;
+        view.zoom = fit.zoom;
+        const MapView::Frame frame = view.frame(c.width / c.height, c.insets);
+        // Where the bounds land on the screen, in pixels from the top left.
+        const float perUnit = c.height / frame.viewHeight;
+        const auto screenX = [&](float x) { return (x - frame.center.x) * MapView::kMapWidth * perUnit + c.width / 2; };
+        const auto screenY = [&](float y) {
+            return (frame.center.y - y) * MapView::kMapHeight * perUnit + c.height / 2;
+        };
+        const float left = screenX(c.bounds.x), right = screenX(c.bounds.x + c.bounds.width);
+        const float top = screenY(c.bounds.y + c.bounds.height), bottom = screenY(c.bounds.y);
+        const float bandTop = c.insets.top * c.height, bandBottom = c.height * (1 - c.insets.bottom);
+        const float margin = std::min(c.margin, std::min(c.width, bandBottom - bandTop) / 4);
+        EXPECT_GE(left, margin - 0.5f);
+        EXPECT_LE(right, c.width - margin + 0.5f);
+        EXPECT_GE(top, bandTop + margin - 0.5f);
+        EXPECT_LE(bottom, bandBottom - margin + 0.5f);
+        if (c.fillsWidth) {
+            EXPECT_NEAR(right - left, c.width - 2 * margin, 0.5f);
+            EXPECT_NEAR(left, c.width - right, 0.5f) << "centred across";
+        } else {
+            EXPECT_NEAR(bottom - top, bandBottom - bandTop - 2 * margin, 0.5f);
+            EXPECT_NEAR(top - bandTop, bandBottom - bottom, 0.5f) << "centred in the band";
+        }
+    }
+}
+
+TEST(MapView, FitWithMarginOfUnusableInputStaysAUsableView) {
+    const MapView::Fit point = MapView::fitWithMargin({0.1f, 0.2f, 0, 0}, 720, 1280, 48, {});
+    EXPECT_FLOAT_EQ(point.focus.x, 0.1f);
+    EXPECT_FLOAT_EQ(point.focus.y, 0.2f);
+    EXPECT_FLOAT_EQ(point.zoom, MapView::kMinZoom);
+    const MapView::Fit nan = MapView::fitWithMargin({NAN, 0, 1, 1}, 720, 1280, 48, {});
+    EXPECT_FLOAT_EQ(nan.zoom, 1);
+    EXPECT_TRUE(std::isfinite(nan.focus.x));
+    const MapView::Fit noScreen = MapView::fitWithMargin({0, 0, 0.1f, 0.1f}, 0, 1280, 48, {});
+    EXPECT_FLOAT_EQ(noScreen.zoom, 1);
+    const MapView::Fit whole = MapView::fitWithMargin({-0.5f, -0.5f, 1, 1}, 720, 1280, 48, {});
+    EXPECT_FLOAT_EQ(whole.zoom, 1) << "never further out than the whole map";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -154,7 +155,7 @@ TEST_F(AnalyticsTest, ValuesRefusedHalfwayLeaveNoTransactionToSwallowTheNextEven
         const std::string tooLong(200, 'k');
         LogCapture log;
         EXPECT_FALSE(store->setInts({{"currentLevel", 5}, {tooLong, 3}}));
-        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines.size(), 2u) << "the refusal and the player's notice";
     }
     // Each event is committed on its own, as another process sees at once.
     sqlite->customEvent("Game Result", {{"Game Result", "Player Lost"}});
@@ -242,6 +243,53 @@ TEST_F(AnalyticsTest, TheConnectionStaysOpenWhileEitherServiceLives) {
         EXPECT_EQ(SqliteAnalytics::read(*reopened->database()).size(), storeGoesFirst ? 1u : 0u);
         EXPECT_EQ(reopened->getInt("currentLevel"), storeGoesFirst ? 0 : 6);
     }
+}
+
+TEST(AnalyticsFormat, ALineIsOneLineOfTimeNameAndValuesWhateverTheEventHolds) {
+    struct Case {
+        std::int64_t timeMs;
+        std::string name;
+        std::string time; // the expected first field
+        std::string shownName;
+    };
+    const Case cases[] = {
+        {1'700'000'000'123, "Game Result", "2023-11-14T22:13:20.123Z", "Game Result"},
+        {-1, "Level Start", "1969-12-31T23:59:59.999Z", "Level Start"},
+        {-1'808, "a\nb", "1969-12-31T23:59:58.192Z", "\"a\\nb\""},
+        {std::numeric_limits<std::int64_t>::min(), "\x1b[2J\tcleared", "-9223372036854775808ms",
+         "\"\\x1b[2J\\tcleared\""},
+        {std::numeric_limits<std::int64_t>::max(), "\xff\xfe", "9223372036854775807ms", "\"\\xff\\xfe\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = formatEvent({c.timeMs, c.name, {{"k", "v\n\x1b"}}});
+        EXPECT_EQ(line, c.time + "\t" + c.shownName + "\t{\"k\":\"v\\n\\u001b\"}");
+    }
+}
+
+TEST_F(AnalyticsTest, StoredValuesNestedTooDeepToWalkReadAsNoValues) {
+    {
+        auto store = SqlitePrefsStore::open(dir_);
+        ASSERT_TRUE(store);
+        auto sqlite = SqliteAnalytics::open(store->database());
+        ASSERT_TRUE(sqlite);
+        sqlite->customEvent("Game Result", {{"Game Result", "Player Won"}});
+        const std::string deep = "{\"k\":" + std::string(60000, '[') + std::string(60000, ']') + "}";
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(store->database()->connection(),
+                           "INSERT INTO analytics_events (time_ms, name, params) VALUES (1, 'Deep', ?1)", -1, &insert,
+                           nullptr);
+        sqlite3_bind_text(insert, 1, deep.data(), int(deep.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    // Walking 60,000 levels overflows the stack: a fault ends the child, not the suite.
+    EXPECT_EXIT(
+        {
+            const auto events = SqliteAnalytics::read(database());
+            std::exit(events.size() == 2 && events[1].name == "Deep" && events[1].values.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 #include "fixtures/temp_dir.h"
 #include "platform/config.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::Config;
 
@@ -79,4 +84,96 @@ TEST(Config, AMissingFileIsSilentAndABadFileIsOneLine) {
     }
     std::ofstream(file) << R"({"x":"file"})";
     EXPECT_EQ(Config::load(file).getString("x", "d"), "file");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScratchDir {
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "flagfall-config-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+// Runs `body` in a child process and says whether it ended with code 0 within `seconds`; a child that hangs is
+// killed, so a load that blocks or reads without end fails the test instead of holding the suite.
+bool endsWellWithin(int seconds, const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body() ? 0 : 1);
+    }
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        ::usleep(10'000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return false;
+}
+
+} // namespace
+
+TEST(Config, ASettingsFileThatIsNoSmallRegularFileGivesTheDefaultsWithOneLineSayingWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> make;
+        const char* why; // a word of the line
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "regular"},
+        {"a link to an endless device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, "regular"},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "regular"},
+        {"a file past the cap",
+         [](const fs::path& file) {
+             std::ofstream(file) << R"({"adsGameId":")" << std::string(Config::kMaxFileBytes, 'x') << "\"}";
+         },
+         "bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const fs::path file = dir.path / Config::kFileName;
+        c.make(file);
+        EXPECT_TRUE(endsWellWithin(5, [&] {
+            LogCapture log;
+            const Config settings = Config::load(file);
+            return !settings.has("adsGameId") && log.lines.size() == 1 && log.lines[0].find(c.why) != std::string::npos;
+        })) << "the start neither blocks nor reads without end, and says why once";
+    }
+    ScratchDir dir;
+    const fs::path file = dir.path / Config::kFileName;
+    std::ofstream(file) << R"({"adsGameId":")" << std::string(Config::kMaxFileBytes / 2, 'x') << "\"}";
+    EXPECT_EQ(Config::load(file).getString("adsGameId", "d").size(), Config::kMaxFileBytes / 2)
+        << "a file within the cap is read whole";
+}
+
+TEST(Config, NestingTooDeepToWalkRefusesTheFileBeforeAnythingDescribesIt) {
+    // 60,000 nested arrays under a key the game reads: describing it for the warning would recurse 60,000 deep.
+    const std::string deep = R"({"adsGameId":)" + std::string(60000, '[') + std::string(60000, ']') + "}";
+    for (const std::string& text : {deep, std::string("{\"adsGameId\":\"a\"}\0junk", 23)}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        LogCapture log;
+        const Config settings = Config::parse(text);
+        EXPECT_FALSE(settings.has("adsGameId"));
+        if (!settings.has("adsGameId")) {
+            EXPECT_EQ(settings.getString("adsGameId", "d"), "d");
+        }
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_LT(log.lines[0].size(), 300u);
+    }
+    LogCapture log;
+    const Config shallow = Config::parse(R"({"adsGameId":[[[[1]]]]})");
+    EXPECT_EQ(shallow.getString("adsGameId", "d"), "d");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("an array"), std::string::npos) << "a value is described, never dumped whole";
 }

@@ -209,7 +209,7 @@ TEST(SqlitePrefsStore, ValuesSetTogetherAreCommittedTogetherOrNotAtAll) {
         {
             LogCapture log;
             EXPECT_FALSE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 2}}));
-            EXPECT_EQ(log.lines.size(), 1u) << "the refusal is said once";
+            EXPECT_EQ(log.lines.size(), 2u) << "the refusal and the player's notice are said once each";
         }
         exec(other, c.allow);
         sqlite3_close(other);
@@ -458,8 +458,8 @@ TEST(SqlitePrefsStore, PassingErrorsKeepTheSaveAndRunInMemory) {
     };
     std::signal(SIGXFSZ, SIG_IGN); // a write past the file-size limit fails with EFBIG instead of killing us
     const Case cases[] = {
-        {"disk full (no byte may be written)",
-         [](const fs::path&) { return std::make_shared<Limit>(RLIMIT_FSIZE, 0); }},
+        {"disk full (no byte may be written)", [](const fs::path&) { return std::make_shared<Limit>(RLIMIT_FSIZE, 0); },
+         true},
         {"open-file limit reached",
          [](const fs::path&) { return std::make_shared<Limit>(RLIMIT_NOFILE, nextDescriptor()); }},
         {"file the player may not read",

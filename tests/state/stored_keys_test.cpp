@@ -1,3 +1,4 @@
+#include "fixtures/log_capture.h"
 #include "platform/memory_prefs_store.h"
 #include "state/stored_keys.h"
 
@@ -163,6 +164,55 @@ TEST(StoredKeys, NoKeyIsSpelledOutsideTheStateFolder) {
     }
     EXPECT_GT(files, 50u) << "the walk found the sources";
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+TEST(StoredKeysHostile, AListTextThatIsEmptyOrEndsEarlyAtANulFallsBackWithOneLineNamingTheKey) {
+    const std::string texts[] = {"", std::string("[1]\0junk", 9), std::string("[0,2]\0", 6)};
+    for (std::string_view key : kStoredListKeys) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(key) + " = " + std::to_string(text.size()) + " bytes");
+            platform::MemoryPrefsStore store;
+            store.setString(key, text);
+            std::vector<int32_t> list{0, 3};
+            LogCapture log;
+            EXPECT_FALSE(StoredKeys::readList(store, key, list));
+            EXPECT_EQ(list, (std::vector<int32_t>{0, 3})) << "the current list is kept";
+            ASSERT_EQ(log.lines.size(), 1u);
+            std::string quoted = "\"";
+            quoted.append(key).append("\"");
+            EXPECT_NE(log.lines[0].find(quoted), std::string::npos) << log.lines[0];
+        }
+    }
+    platform::MemoryPrefsStore absent;
+    std::vector<int32_t> list{0};
+    LogCapture log;
+    EXPECT_FALSE(StoredKeys::readList(absent, kAllowedWeaponsKey, list));
+    EXPECT_TRUE(log.lines.empty()) << "an absent key is no fault";
+}
+
+TEST(StoredKeys, WhatIsKeptOfADamagedSaveIsWhatItsReadersAccept) {
+    platform::MemoryPrefsStore from;
+    from.setInt(kCurrentLevelKey, 7);
+    from.setInt(kCurrentEnemyIndexKey, -4); // out of range: left out
+    from.setString(kCountryIndexKey, "2");  // a text where an integer belongs: left out
+    from.setString(kAllowedWeaponsKey, "[0,1]");
+    from.setString(kAllowedDifficultiesKey, "[1,"); // not a JSON array: left out
+    BattleRecap recap;
+    recap.won = true;
+    recap.level = 6;
+    ASSERT_TRUE(StoredKeys::storeBattleRecap(from, recap));
+    LogCapture log;
+    platform::MemoryPrefsStore to;
+    const std::vector<std::string> kept = StoredKeys::keepReadable(from, to);
+    EXPECT_EQ(kept, (std::vector<std::string>{std::string(kCurrentLevelKey), std::string(kAllowedWeaponsKey),
+                                              std::string(kBattleRecapsKey)}));
+    EXPECT_EQ(to.getInt(kCurrentLevelKey), 7);
+    EXPECT_EQ(to.getString(kAllowedWeaponsKey), "[0,1]");
+    EXPECT_EQ(StoredKeys::readBattleRecaps(to), std::vector<BattleRecap>{recap});
+    EXPECT_FALSE(to.hasKey(kCurrentEnemyIndexKey));
+    EXPECT_FALSE(to.hasKey(kCountryIndexKey));
+    EXPECT_FALSE(to.hasKey(kAllowedDifficultiesKey));
+    EXPECT_EQ(log.lines.size(), 3u) << "each value left out says so once";
 }
 
 } // namespace

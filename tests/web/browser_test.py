@@ -4,12 +4,16 @@
 Serves the site on 127.0.0.1, opens it as a phone (portrait, touch), waits for the first frame, turns the phone to
 landscape, waits for the world battle, drags with real touch input from the player's base to the nearest neutral base
 and waits for the capture, checks that a screenshot is not blank, stores a value, reloads the page and checks that
-the value is still there, and ends the run through the game's quit path. Prints what it measured: page load to the
-first frame, step() time in the battle, and step() time with about 2,000 projectiles in flight.
+the value is still there; checks the precompressed files are served with their encodings, that Chromium finds the
+page installable, that with the server gone the page reloads to its first frame, and that after a rebuild the next
+visit runs the new build whole, the stored campaign kept through all of it; and ends the run through the game's quit
+path. Prints what it measured: page load to the first frame, step() time in the battle, and step() time with about
+2,000 projectiles in flight.
 
     python3 tests/web/browser_test.py build-web/site
 """
 import base64
+import gzip
 import json
 import os
 import pathlib
@@ -21,9 +25,11 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 import zlib
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools" / "web"))
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools" / "web"))
 import serve  # noqa: E402
 
 # The page opens on the campaign screen "ChooseCountry"; a tap on its start control opens the battle, "MainScene".
@@ -291,6 +297,7 @@ def check_storage_survives_reload(browser, base_url, query):
     """Stores a campaign position and a value of its own, reloads the page and reads both back on the campaign
     screen the game opens with."""
     stored_now = {"webTestValue": random.randrange(1, 1 << 30), "currentLevel": random.randrange(1, 20)}
+    browser.stored = stored_now
     synced = browser.eval("Module.flagfallSyncs")
     for key, value in stored_now.items():
         if browser.eval(f"Module.ccall('flagfall_set_pref_int', 'number', ['string', 'number'], "
@@ -298,12 +305,129 @@ def check_storage_survives_reload(browser, base_url, query):
             raise Failure(f"the store refused {key}")
     wait_for("the data folder to reach IndexedDB", lambda: browser.eval("Module.flagfallSyncs") > synced)
     load_ms = open_page(browser, base_url, query)
+    check_stored(browser, "a reload")
+    return load_ms
+
+
+def check_stored(browser, after):
+    """The values check_storage_survives_reload stored are read back on the campaign screen."""
     wait_for_scene(browser, CAMPAIGN_SCENE)
-    for key, value in stored_now.items():
+    for key, value in browser.stored.items():
         stored = browser.eval(f"Module.ccall('flagfall_pref_int', 'number', ['string'], ['{key}'])")
         if stored != value:
-            raise Failure(f"after a reload the store holds {stored} under {key}, not {value}")
-    return load_ms
+            raise Failure(f"after {after} the store holds {stored} under {key}, not {value}")
+
+
+def check_precompressed(base_url):
+    """Each big file comes as its .br or .gz twin when the browser takes that encoding, with the file's own type."""
+    site = base_url.rsplit("/", 1)[0]
+    seen = []
+    for name, kind in (("index.wasm", "application/wasm"), ("index.js", "text/javascript"),
+                       ("index.data", "application/octet-stream")):
+        plain = urllib.request.urlopen(urllib.request.Request(f"{site}/{name}", headers={"Accept-Encoding": "identity"}))
+        original = plain.read()
+        if plain.headers.get("Content-Encoding"):
+            raise Failure(f"{name} came encoded to a browser that takes no encoding")
+        for encoding in ("br", "gzip"):
+            reply = urllib.request.urlopen(urllib.request.Request(f"{site}/{name}",
+                                                                  headers={"Accept-Encoding": encoding}))
+            body = reply.read()
+            if reply.headers.get("Content-Encoding") != encoding or reply.headers.get("Content-Type") != kind:
+                raise Failure(f"{name} asked as {encoding}: Content-Encoding {reply.headers.get('Content-Encoding')}, "
+                              f"Content-Type {reply.headers.get('Content-Type')}")
+            if encoding == "gzip" and gzip.decompress(body) != original:
+                raise Failure(f"{name}.gz is not {name}")
+            if len(body) >= len(original):
+                raise Failure(f"{name} as {encoding} is no smaller")
+            seen.append(f"{name} {encoding} {len(body) / 1e6:.2f} MB")
+    return ", ".join(seen)
+
+
+def worker_ready(browser):
+    """Waits until the site's service worker is active and has cached the build (its install did that)."""
+    return browser.eval("navigator.serviceWorker.ready.then(function (r) { return r.active.state; })")
+
+
+def check_installable(browser):
+    state = worker_ready(browser)
+    manifest = browser.page("Page.getAppManifest")
+    if manifest.get("errors"):
+        raise Failure(f"manifest errors: {manifest['errors']}")
+    errors = browser.page("Page.getInstallabilityErrors").get("installabilityErrors", [])
+    if errors:
+        raise Failure("not installable: " + "; ".join(e.get("errorId", "?") for e in errors))
+    return f"no installability errors (service worker {state})"
+
+
+class Site:
+    """The site as the test serves it: a copy it can rebuild, behind a server it can stop and start on one port."""
+
+    def __init__(self, built):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="flagfall-site-")) / "site"
+        shutil.copytree(built, self.folder)
+        self.server = None
+        self.port = 0
+        self.start()
+
+    def start(self):
+        self.server = serve.make_server(str(self.folder), self.port)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def rebuild(self):
+        """A new build: one changed file, made installable again as the build does; returns its name."""
+        with open(self.folder / "index.js", "a") as f:
+            f.write(f"\n// rebuilt {time.time()}\n")
+        subprocess.run([sys.executable, str(ROOT / "tools" / "web" / "offline.py"), str(self.folder),
+                        str(ROOT / "packaging" / "flagfall.svg")], check=True, stdout=subprocess.DEVNULL)
+        return page_build(self.folder)
+
+    def remove(self):
+        shutil.rmtree(self.folder.parent, ignore_errors=True)
+
+
+def page_build(folder):
+    import re
+    return re.search(r"var FLAGFALL_BUILD = '([^']*)';", (folder / "index.html").read_text()).group(1)
+
+
+def check_offline(browser, site, base_url, query):
+    """With the server gone, a reload is served by the service worker and reaches the first frame."""
+    worker_ready(browser)
+    open_page(browser, base_url, query)  # the page the worker controls
+    site.stop()
+    try:
+        load_ms = open_page(browser, base_url, query)
+        if not browser.eval("!!navigator.serviceWorker.controller"):
+            raise Failure("the offline page has no service worker")
+        check_stored(browser, "an offline reload")
+    finally:
+        site.start()
+    return f"first frame {load_ms:.0f} ms after navigation, no server, campaign kept"
+
+
+def check_update(browser, site, base_url, query):
+    """After a rebuild the next visit runs the new build, every file of it, and only its cache is left."""
+    old = browser.eval("FLAGFALL_BUILD")
+    new = site.rebuild()
+    if new == old:
+        raise Failure("the rebuild kept the build's name")
+    browser.page("Page.navigate", url=base_url + query)
+    wait_for("the new build's first frame",
+             lambda: browser.eval(f"window.FLAGFALL_BUILD === '{new}' && window.Module && Module.firstFrameMs"),
+             timeout=60)
+    marker = browser.eval("fetch('index.js').then(function (r) { return r.text(); })").rstrip().rsplit("\n", 1)[-1]
+    if not marker.startswith("// rebuilt"):
+        raise Failure("the new build's page was served the old build's index.js")
+    caches = browser.eval("caches.keys()")
+    if caches != [f"flagfall-{new}"]:
+        raise Failure(f"caches after the update: {caches}")
+    check_stored(browser, "the update")
+    return f"build {old} -> {new}, one cache left, campaign kept"
 
 
 def check_quit(browser):
@@ -339,9 +463,8 @@ def main():
         return 2
     out = site.parent / "test"
     out.mkdir(exist_ok=True)
-    server = serve.make_server(str(site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base_url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    served = Site(site)
+    base_url = f"http://127.0.0.1:{served.port}/index.html"
     profile = tempfile.mkdtemp(prefix="flagfall-chromium-")
     results, failed = [], 0
     browser = None
@@ -359,6 +482,10 @@ def main():
                 lambda r: (r[0], r[1] * 100))(check_screenshot(browser, out / "screenshot.png"))),
             ("stored value survives a reload",
              lambda: f"kept; reload to first frame {check_storage_survives_reload(browser, base_url, query):.0f} ms"),
+            ("precompressed files are served", lambda: check_precompressed(base_url)),
+            ("installable", lambda: check_installable(browser)),
+            ("offline reload", lambda: check_offline(browser, served, base_url, query)),
+            ("a rebuild runs on the next visit", lambda: check_update(browser, served, base_url, query)),
         ]
         for name, check in checks:
             try:
@@ -394,7 +521,8 @@ def main():
                 (out / "console.log").write_text("\n".join(browser.console) + "\n")
                 print(f"flagfall web test: the page's log is in {out / 'console.log'}", file=sys.stderr)
             browser.close()
-        server.shutdown()
+        served.stop()
+        served.remove()
         shutil.rmtree(profile, ignore_errors=True)
     for name, ok, detail in results:
         print(f"{'PASS' if ok else 'FAIL'}  {name}: {detail}")

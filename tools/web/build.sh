@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/site/: the libraries (cached per version by deps.sh), the packed assets
-# (the baked map, the flags at most 512 px wide, one font) and the game compiled by emscripten.
+# (the baked map, the flags at most 512 px wide, one font), the game compiled by emscripten, and what makes the site
+# installable and playable offline, each file with its .br and .gz twins.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -45,9 +46,11 @@ if cmp -s "$manifest.new" "$manifest"; then rm "$manifest.new"; else mv "$manife
 emcmake cmake -S "$root" -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DFLAGFALL_TESTS=OFF -DFLAGFALL_WERROR=ON \
     "-DFLAGFALL_WEB_DEPS=$(IFS=';'; echo "${deps[*]}")" "-DFLAGFALL_WEB_PACK=$pack" >/dev/null
 cmake --build "$out/game" -j "$jobs"
+# The finished site is made in a folder beside it and swapped in whole.
+rm -rf "$out/site.new"
+cp -a "$out/game/site" "$out/site.new"
+# Installable and playable offline (manifest, icons, service worker naming this build), and precompressed.
+summary=$(python3 "$here/offline.py" "$out/site.new" "$root/packaging/flagfall.svg")
 rm -rf "$out/site"
-cp -a "$out/game/site" "$out/site"
-gzipped=0
-for f in "$out"/site/*; do gzipped=$((gzipped + $(gzip -9c "$f" | wc -c))); done
-say "site ready in build-web/site/ ($((SECONDS - start)) s): $(du -sh "$out/site" | cut -f1) raw, $(
-    awk -v b="$gzipped" 'BEGIN { printf "%.2f MB", b / 1e6 }') gzip -9 file by file"
+mv "$out/site.new" "$out/site"
+say "site ready in build-web/site/ ($((SECONDS - start)) s): $summary"
