@@ -610,6 +610,7 @@ void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::Game
             }
         }
         std::vector<std::pair<int, Cell*>> shuffled;
+        shuffled.reserve(own.size());
         for (Cell* base : own) {
             shuffled.emplace_back(engine::Random::range(0, std::numeric_limits<int>::max()), base);
         }
