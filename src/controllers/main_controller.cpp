@@ -407,6 +407,12 @@ void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*
     if (!attacker || !worldMap) {
         return;
     }
+    if (!attacker->isPlayer || attacker->isBot) {
+        // Taken by the bot while the player dragged from it: it sends nothing for the player.
+        attacker->hideArrow();
+        attackerCell = nullptr;
+        return;
+    }
     const engine::Vec3 at = worldMap->getPointerLocation();
     const mapkit::Country* country = countryUnderPointer({at.x, at.y});
     Cell* target = nullptr;
