@@ -108,4 +108,31 @@ bool StoredKeys::storeAllowedWeapons(platform::PrefsStore& store, const std::vec
     return store.setString(kAllowedWeaponsKey, JsonHelper::SerializeObject(list));
 }
 
+std::optional<int32_t> StoredKeys::readMusicVolume(const platform::PrefsStore& store) {
+    return readInt(store, kMusicVolumeKey);
+}
+
+bool StoredKeys::storeMusicVolume(platform::PrefsStore& store, int32_t percent) {
+    return store.setInt(kMusicVolumeKey, percent);
+}
+
+std::optional<int32_t> StoredKeys::readEffectsVolume(const platform::PrefsStore& store) {
+    return readInt(store, kEffectsVolumeKey);
+}
+
+bool StoredKeys::storeEffectsVolume(platform::PrefsStore& store, int32_t percent) {
+    return store.setInt(kEffectsVolumeKey, percent);
+}
+
+std::optional<bool> StoredKeys::readSoundMuted(const platform::PrefsStore& store) {
+    if (const auto value = readInt(store, kSoundMutedKey)) {
+        return *value != 0;
+    }
+    return std::nullopt;
+}
+
+bool StoredKeys::storeSoundMuted(platform::PrefsStore& store, bool muted) {
+    return store.setInt(kSoundMutedKey, muted ? 1 : 0);
+}
+
 } // namespace game

@@ -19,6 +19,9 @@ inline constexpr std::string_view kEnemyDifficultyLevelKey = "enemyDifficultyLev
 inline constexpr std::string_view kSelectedWeaponKey = "selectedWeapon";
 inline constexpr std::string_view kAllowedDifficultiesKey = "allowedDifficulties";
 inline constexpr std::string_view kAllowedWeaponsKey = "allowedWeapons";
+inline constexpr std::string_view kMusicVolumeKey = "musicVolume";
+inline constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
+inline constexpr std::string_view kSoundMutedKey = "soundMuted";
 
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
@@ -27,13 +30,15 @@ struct StoredIntKey {
     int32_t max;
 };
 
-/// The five integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
+/// The integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
 /// level); "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it); the difficulty and weapon
-/// name buttons the scene decides on, so only negatives are out of range.
+/// name buttons the scene decides on, so only negatives are out of range. The two volumes are percentages and the
+/// mute switch is 0 or 1.
 inline constexpr StoredIntKey kStoredIntKeys[] = {
     {kCurrentLevelKey, 0, 20},          {kCurrentEnemyIndexKey, 0, INT32_MAX},
     {kCountryIndexKey, 0, 10},          {kEnemyDifficultyLevelKey, 0, INT32_MAX},
-    {kSelectedWeaponKey, 0, INT32_MAX},
+    {kSelectedWeaponKey, 0, INT32_MAX}, {kMusicVolumeKey, 0, 100},
+    {kEffectsVolumeKey, 0, 100},        {kSoundMutedKey, 0, 1},
 };
 
 /// The two list preferences, JSON arrays of integers.
@@ -83,6 +88,16 @@ public:
     /// The unlocked weapons, stored as a compact JSON array; reading works as readList.
     static bool readAllowedWeapons(const platform::PrefsStore& store, std::vector<int32_t>& list);
     static bool storeAllowedWeapons(platform::PrefsStore& store, const std::vector<int32_t>& list);
+
+    /// The music's and the effects' volumes, in percent.
+    static std::optional<int32_t> readMusicVolume(const platform::PrefsStore& store);
+    static bool storeMusicVolume(platform::PrefsStore& store, int32_t percent);
+    static std::optional<int32_t> readEffectsVolume(const platform::PrefsStore& store);
+    static bool storeEffectsVolume(platform::PrefsStore& store, int32_t percent);
+
+    /// Whether the player has silenced the game.
+    static std::optional<bool> readSoundMuted(const platform::PrefsStore& store);
+    static bool storeSoundMuted(platform::PrefsStore& store, bool muted);
 };
 
 } // namespace game

@@ -32,6 +32,9 @@ const std::map<std::string, Value> kGoodSave = {
     {"selectedWeapon", 2},
     {"allowedDifficulties", std::string("[0,1]")},
     {"allowedWeapons", std::string("[0,2]")},
+    {"musicVolume", 40},
+    {"effectsVolume", 70},
+    {"soundMuted", 1},
 };
 
 // What the readers make of a key: an integer, a list, or nothing.
