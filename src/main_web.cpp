@@ -5,6 +5,7 @@
 #include "battle/cell.h"
 #include "battle/full_action.h"
 #include "controllers/main_controller.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
@@ -198,12 +199,16 @@ EMSCRIPTEN_KEEPALIVE void flagfall_hidden(int hidden) {
     }
 }
 
-/// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the scene, the pixel ratio, and
+/// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the frames of sound mixed so far
+/// (0 until the page lets sound start), the scene, the pixel ratio, and
 /// the projectiles in flight, every base with its owner, units, position and disc radius in CSS pixels, and the
 /// transfers under way (source and target base names, the sender, units in flight and still to leave), and the active
 /// buttons (centre and size in CSS pixels).
 EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
-    nlohmann::json state = {{"frames", gFrames}, {"stepMs", gStepMs}, {"pixelRatio", gPixelRatio}};
+    nlohmann::json state = {{"frames", gFrames},
+                            {"stepMs", gStepMs},
+                            {"pixelRatio", gPixelRatio},
+                            {"audioFrames", engine::Audio::mixedFrames()}};
     if (gApp && gApp->engine()) {
         engine::Engine& engine = *gApp->engine();
         state["scene"] = engine::SceneManager::activeScene();

@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
 #include "presentation/dont_destroy_on_load_unload.h"
+#include "presentation/soundscape.h"
 #include "screens/choose_country_main_controller.h"
 #include "screens/settings_controller.h"
 #include "state/game_instance.h"
@@ -137,12 +138,67 @@ void buildAds() {
     ads.addComponent<game::DontDestroyOnLoadUnload>(); // first: a later copy leaves before its adverts start
     auto& interstitial = ads.addComponent<game::InterstitialAds>();
     auto& rewarded = ads.addComponent<game::RewardedVideoAds>();
+    rewarded.onRewarded = [] { game::Soundscape::play(game::SoundCue::Reward); };
     auto& initializer = ads.addComponent<game::AdsInitializer>();
     initializer.interstitialAds = &interstitial;
     initializer.rewardedVideoAds = &rewarded;
 }
 
-void buildSettings(GameObject& root, game::SettingsController& settings, GameObject& panel) {
+/// The sound row of the settings card: music and effects volumes, each with a minus and a plus control, and the
+/// mute switch. Made when the card first opens, not with the scene: the objects a scene makes decide the slots that
+/// every later battle's objects are given, and the order of the projectiles' contacts follows those slots, so a
+/// campaign screen whose settings stay closed must make exactly the objects it always made.
+void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
+    GameObject& sound = child(card, "Sound");
+    sound.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.74f, 0.96f, 0.9f);
+    addText(child(sound, "SoundHeader"), "Sound", 28, rectOf(0, 0, 1, 0.32f), kPanelLayer + 5);
+    const engine::Ref<game::SettingsController> handle(&settings);
+    const Color stepColor = Color::bytes(104, 122, 146);
+    auto volume = [&](const std::string& name, const std::string& caption, float x0, auto get, auto set) {
+        addText(child(sound, name + "Caption"), caption, 24, rectOf(x0, 0.36f, x0 + 0.14f, 1), kPanelLayer + 5,
+                engine::TextAlign::Right);
+        addButton(
+            sound, name + "Down", "−", rectOf(x0 + 0.15f, 0.36f, x0 + 0.22f, 1), kPanelLayer + 2,
+            [handle, get, set] {
+                if (game::SettingsController* c = handle.get()) {
+                    (c->*set)(get(*c) - game::SettingsController::kVolumeStep);
+                }
+            },
+            stepColor);
+        engine::Text& value =
+            addText(child(sound, name + "Value"), "", 24, rectOf(x0 + 0.22f, 0.36f, x0 + 0.31f, 1), kPanelLayer + 5);
+        addButton(
+            sound, name + "Up", "+", rectOf(x0 + 0.31f, 0.36f, x0 + 0.38f, 1), kPanelLayer + 2,
+            [handle, get, set] {
+                if (game::SettingsController* c = handle.get()) {
+                    (c->*set)(get(*c) + game::SettingsController::kVolumeStep);
+                }
+            },
+            stepColor);
+        return engine::Ref<engine::Text>(&value);
+    };
+    settings.musicVolumeText = volume(
+        "MusicVolume", "Music", 0.0f, [](const game::SettingsController& c) { return c.soundSettings().musicVolume; },
+        &game::SettingsController::setMusicVolume);
+    settings.effectsVolumeText = volume(
+        "EffectsVolume", "Effects", 0.4f,
+        [](const game::SettingsController& c) { return c.soundSettings().effectsVolume; },
+        &game::SettingsController::setEffectsVolume);
+    GameObject& mute = addButton(
+        sound, "Mute", "", rectOf(0.81f, 0.36f, 1, 1), kPanelLayer + 2,
+        [handle] {
+            if (game::SettingsController* c = handle.get()) {
+                c->setMuted(!c->soundSettings().muted);
+            }
+        },
+        stepColor);
+    engine::Text& caption = addText(child(mute, "MuteLabel"), "", 24, UiRect::stretch(), kPanelLayer + 5);
+    settings.muteText = &caption;
+    settings.drawSound();
+}
+
+/// Builds the settings card without its sound row (see buildSoundSettings) and returns it.
+GameObject& buildSettings(GameObject& root, game::SettingsController& settings, GameObject& panel) {
     auto& backdrop = panel.addComponent<engine::TextureImage>(kPanelLayer);
     backdrop.rect = UiRect::stretch();
     backdrop.color = {0, 0, 0, 0.6f};
@@ -164,7 +220,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
 
     // Difficulty: a header, then one button per level; the button's parts are found by kind and position.
     GameObject& difficulty = child(card, "Difficulty");
-    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.15f, 0.96f, 0.5f);
+    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.14f, 0.96f, 0.43f);
     addText(child(difficulty, "DifficultyHeader"), "Difficulty", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
     const char* names[] = {"Easy", "Normal", "Hard"};
     for (int i = 0; i < 3; ++i) {
@@ -196,7 +252,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
 
     // Weapons: a header, then one button per projectile picture.
     GameObject& weapons = child(card, "Weapons");
-    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.54f, 0.96f, 0.9f);
+    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.45f, 0.96f, 0.72f);
     addText(child(weapons, "WeaponsHeader"), "Weapon", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
     const auto pictures = game::weaponPictures();
     for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
@@ -224,6 +280,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
             rectOf(0.04f, 0.91f, 0.96f, 0.98f), kPanelLayer + 5)
         .color = {0.75f, 0.82f, 0.95f, 1};
     (void)root;
+    return card;
 }
 
 } // namespace
@@ -290,13 +347,22 @@ void buildChooseCountryScene() {
     settingsRoot.tag = "SettingsController";
     auto& settings = settingsRoot.addComponent<game::SettingsController>();
     GameObject& panel = child(settingsRoot, "SettingsPanel");
-    buildSettings(settingsRoot, settings, panel);
+    GameObject& card = buildSettings(settingsRoot, settings, panel);
     panel.setActive(false);
     addButton(topBar, "OpenSettings", "\u2699 Settings", UiRect{{1, 0.5f}, {1, 0.5f}, {-208, -28}, {-16, 28}},
-              engine::layer::kUi + 2, [p = engine::Ref<GameObject>(&panel)] {
-                  if (GameObject* object = p.get()) {
-                      object->setActive(true);
+              engine::layer::kUi + 2,
+              [p = engine::Ref<GameObject>(&panel), c = engine::Ref<GameObject>(&card),
+               s = engine::Ref<game::SettingsController>(&settings)] {
+                  GameObject* object = p.get();
+                  if (!object) {
+                      return;
                   }
+                  GameObject* cardObject = c.get();
+                  game::SettingsController* screen = s.get();
+                  if (cardObject && screen && !screen->musicVolumeText.get()) {
+                      buildSoundSettings(*cardObject, *screen);
+                  }
+                  object->setActive(true);
               });
 
     CampaignScene parts{map, topBar, controllerObject};
@@ -305,6 +371,7 @@ void buildChooseCountryScene() {
 
 void addCampaignExtras(CampaignScene& scene) {
     addSoundEffects();
+    playSceneMusic(game::MusicTrack::Campaign);
     addCommunityControl(scene.topBar, UiRect{{1, 0.5f}, {1, 0.5f}, {-400, -28}, {-224, 28}}, engine::layer::kUi + 2);
     addFranceMarker(scene.controller);
 }

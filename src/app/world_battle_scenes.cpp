@@ -35,6 +35,11 @@ void buildMainScene() {
     controller.map = &map;
     controller.cellTemplate = game::makeCellTemplate();
     controller.handIcon = &hand;
+    addBattleSounds(object, [c = engine::Ref<game::MainController>(&controller)] {
+        const game::MainController* battle = c.get();
+        return battle ? static_cast<int>(battle->getGameResult()) : 0;
+    });
+    playSceneMusic(game::MusicTrack::Battle);
     scene.create("OwnerLog").addComponent<OwnerLog>();
     addPauseMenu();
 }

@@ -61,6 +61,7 @@ public:
     float scale = 1; // size factor: arrow, projectiles, lanes, reach and flight time
     /// Called once each time the base changes hands, after its new looks are applied (the battle's capture sound).
     std::function<void()> onCaptured;
+    uint32_t hostileArrivals = 0; // units of another owner that have landed here; only the battle's sounds read it
 
     /// Creation: finds the count text, applies the owner's looks and starts production (first after 1.0 s, then
     /// every 0.6 s of game time).
