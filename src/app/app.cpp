@@ -14,6 +14,7 @@
 #include "engine/time.h"
 #include "mapkit/world_map.h"
 #include "platform/prefs_store.h"
+#include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <SDL.h>
@@ -69,8 +70,9 @@ bool Application::start() {
     engine::log::info("flagfall " FLAGFALL_VERSION " starting");
     started_ = true;
     // Opened once: a corrupt save is moved aside inside and the game goes on with an empty store.
-    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir));
-    if (!prepareRun(o, dataDir)) {
+    std::shared_ptr<platform::SaveDatabase> save;
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dataDir, &save));
+    if (!prepareRun(o, dataDir, std::move(save))) {
         return false;
     }
     startSound(); // the stored volumes are the mixer's before anything plays

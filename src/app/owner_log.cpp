@@ -19,9 +19,14 @@ void OwnerLog::update() {
     const auto& cells = controllers.front()->allCells;
     const bool first = owners_.empty();
     owners_.resize(cells.size(), -1);
+    cells_.resize(cells.size());
     const engine::Camera& camera = engine::Scene::current().camera();
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const game::Cell* cell = game::MainController::cellOf(cells[i]);
+        // Finding the cell looks through the base's components, so it is done again only for another object.
+        if (cells_[i].id() != cells[i].id()) {
+            cells_[i] = game::MainController::cellOf(cells[i]);
+        }
+        const game::Cell* cell = cells_[i].get();
         if (!cell || cell->playerNumber == owners_[i]) {
             continue;
         }

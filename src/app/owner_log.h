@@ -1,9 +1,14 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/ref.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace game {
+class Cell;
+}
 
 namespace app {
 
@@ -15,6 +20,7 @@ public:
 
 private:
     std::vector<int32_t> owners_;
+    std::vector<engine::Ref<game::Cell>> cells_; // each base's cell, found once per base object
 };
 
 } // namespace app

@@ -11,12 +11,13 @@
 #include "platform/analytics.h"
 #include "platform/config.h"
 #include "platform/prefs_store.h"
-#include "platform/sqlite_prefs_store.h"
+#include "platform/save_database.h"
 #include "screens/choose_country_main_controller.h"
 #include "state/game_instance.h"
 #include "state/stored_keys.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace app {
 
@@ -27,13 +28,16 @@ std::filesystem::path runDataFolder(const Options& options) {
     return options.autoplay ? defaultDataDir() / "autoplay" : defaultDataDir();
 }
 
-bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
+bool prepareRun(const Options& options, const std::filesystem::path& dataDir,
+                std::shared_ptr<platform::SaveDatabase> save) {
     engine::setDataFolder(dataDir);
     platform::setConfig(platform::Config::load(dataDir / platform::Config::kFileName));
     engine::Time::realtimeSinceStartup(); // starts the wall clock that the test run's closing line reports
-    const std::filesystem::path database = dataDir / platform::SqlitePrefsStore::kFileName;
     if (options.events) {
-        for (const platform::AnalyticsEvent& event : platform::SqliteAnalytics::read(database)) {
+        const std::vector<platform::AnalyticsEvent> events =
+            save ? platform::SqliteAnalytics::read(*save)
+                 : platform::SqliteAnalytics::read(dataDir / platform::SaveDatabase::kFileName);
+        for (const platform::AnalyticsEvent& event : events) {
             std::printf("%s\n", platform::formatEvent(event).c_str());
         }
         std::fflush(stdout);
@@ -42,8 +46,8 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir) {
     // The events go to the save database only when the preference store has it open: a file this run could not
     // use as a store is no place for them either.
     std::unique_ptr<platform::Analytics> service;
-    if (dynamic_cast<platform::SqlitePrefsStore*>(&platform::prefs())) {
-        service = platform::SqliteAnalytics::open(database);
+    if (save) {
+        service = platform::SqliteAnalytics::open(std::move(save));
     }
     if (!service) {
         engine::log::warn("Analytics events of this run are kept in memory only");

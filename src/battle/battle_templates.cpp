@@ -2,6 +2,7 @@
 
 #include "battle/bullet.h"
 #include "battle/cell.h"
+#include "battle/cell_look.h"
 #include "engine/colliders.h"
 #include "engine/game_object.h"
 #include "engine/line_renderer.h"
@@ -32,7 +33,7 @@ std::vector<engine::Color> ownerColors() {
 }
 
 std::vector<engine::Sprite> weaponPictures() {
-    return {engine::shapes::dart(), engine::shapes::diamond(), engine::shapes::roundShot()};
+    return {engine::shapes::outlinedDart(), engine::shapes::outlinedDiamond(), engine::shapes::outlinedRoundShot()};
 }
 
 engine::ObjectTemplate makeBulletTemplate() {
@@ -42,6 +43,7 @@ engine::ObjectTemplate makeBulletTemplate() {
                 sprite.size = kBulletSize;
                 auto& trigger = shot.addComponent<engine::CircleTrigger>();
                 trigger.radius = kBulletTriggerRadius;
+                shot.addComponent<game::UnitTrail>().picture = &sprite;
             }};
 }
 
@@ -50,6 +52,7 @@ engine::ObjectTemplate makeCellTemplate() {
                 engine::Scene& scene = engine::Scene::current();
                 auto& arrow = base.addComponent<engine::LineRenderer>(engine::layer::kWorld - 5);
                 arrow.color = kArrowColor;
+                arrow.enabled = false; // the base's look draws the arrow
                 auto& disc = base.addComponent<engine::SpriteRenderer>();
                 disc.sprite = engine::shapes::disc();
                 disc.size = {kDiscDiameter, kDiscDiameter};
@@ -79,6 +82,10 @@ engine::ObjectTemplate makeCellTemplate() {
                 cell.bulletTemplate = bullet;
                 cell.hoverObj = &hover;
                 disc.color = cell.planetBackgroundColors[0];
+                auto& look = base.addComponent<game::CellLook>();
+                look.cell = &cell;
+                look.countText = &count.transform();
+                base.addComponent<game::CellLookTop>().look = &look;
             }};
 }
 

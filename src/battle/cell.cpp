@@ -27,6 +27,7 @@ constexpr float kLaneStepPerScale = 0.2f; // scale / 5 per lane
 const engine::Vec3 kDepthOffset{0, 0, -0.2f};
 const engine::Color kOwnedTextColor{1, 1, 1, 1};
 constexpr float kRadToDeg = 57.29578f;
+constexpr float kCaptureWipeSeconds = 0.4f;
 
 } // namespace
 
@@ -80,6 +81,10 @@ void Cell::addAmount(int32_t arriving, int32_t owner, std::shared_ptr<CellSetup>
     isBot = owner == 2;
     isPlayer = true;
     amount = arriving - amount;
+    if (entityDecorator) {
+        // The new owner's flag spreads out from the base.
+        entityDecorator->wipeNextPaintFrom(transform().position(), kCaptureWipeSeconds);
+    }
     assignCorrectImage();
     if (onCaptured) {
         onCaptured();

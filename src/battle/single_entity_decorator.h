@@ -26,6 +26,21 @@ public:
 
     /// Paints the entity of `physicalLocationDecorator` with this decorator's owner flag, tinted by `color`.
     virtual void toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) = 0;
+    /// As a location: the next paint of this entity wipes in from `worldFrom` over `seconds` of game time. Drawing
+    /// only; an entity without a map does nothing.
+    virtual void wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const {
+        (void)worldFrom;
+        (void)seconds;
+    }
+
+    /// As a location: country labels keep clear of the base's disc standing at `worldCentre` (radius in world units,
+    /// at least `minPixels` across on screen, grown at most `maxGrowth` times). Drawing only.
+    virtual void keepLabelsClear(engine::Vec3 worldCentre, float worldRadius, float minPixels, float maxGrowth) const {
+        (void)worldCentre;
+        (void)worldRadius;
+        (void)minPixels;
+        (void)maxGrowth;
+    }
 
 protected:
     SingleEntityDecorator() {}

@@ -8,7 +8,9 @@
 #include "engine/ui.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace engine {
 
@@ -18,6 +20,11 @@ std::uint64_t gNextSerial = 1; // never reused in the process, so stale handles 
 constexpr double kTimeEpsilon = 1e-6;
 constexpr int kMaxCatchUpCalls = 16; // a call with a period below one tick fires at most this often in one tick
 } // namespace
+
+std::size_t internal::nextTypeKey() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 GameObject* resolveObject(ObjectId id) {
     return gCurrent ? gCurrent->resolve(id) : nullptr;
@@ -52,6 +59,8 @@ Scene::~Scene() {
         }
     }
     graveyard_.clear();
+    queries_.clear();
+    buckets_.clear(); // no lookup by type sees an object that is going
     slots_.clear();
     gCurrent = nullptr;
 }
@@ -152,6 +161,12 @@ void Scene::markDestroyed(GameObject& object) {
 void Scene::registerComponent(Component* c) {
     c->order_ = nextComponentOrder_++;
     pending_.push_back(c);
+    auto [bucket, made] =
+        bucketOf_.try_emplace(std::type_index(typeid(*c)), static_cast<std::uint32_t>(buckets_.size()));
+    if (made) {
+        buckets_.emplace_back();
+    }
+    buckets_[bucket->second].members.push_back(c);
     if (auto* r = dynamic_cast<Renderable*>(c)) {
         renderables_[r->sortingLayer()].push_back(r);
         if (auto* ui = dynamic_cast<UiElement*>(r)) {
@@ -164,6 +179,47 @@ void Scene::registerComponent(Component* c) {
     if (auto* col = dynamic_cast<Collider*>(c)) {
         colliders_.push_back(col);
     }
+}
+
+std::vector<Component*> Scene::ofType(std::size_t key, bool (*isA)(const Component*)) const {
+    if (key >= queries_.size()) {
+        queries_.resize(key + 1);
+    }
+    TypeQuery& query = queries_[key];
+    auto test = [&](std::uint32_t b) {
+        const std::vector<Component*>& members = buckets_[b].members;
+        if (members.empty()) {
+            return false;
+        }
+        if (isA(members.front())) {
+            query.matches.push_back(b);
+        }
+        return true;
+    };
+    std::erase_if(query.unsure, test);
+    for (; query.known < buckets_.size(); ++query.known) {
+        if (!test(static_cast<std::uint32_t>(query.known))) {
+            query.unsure.push_back(static_cast<std::uint32_t>(query.known));
+        }
+    }
+    std::vector<Component*> found;
+    for (std::uint32_t b : query.matches) {
+        for (Component* c : buckets_[b].members) {
+            if (!c->object_->destroyed_) {
+                found.push_back(c);
+            }
+        }
+    }
+    // Freed slots are reused, so creation order is not slot order: sort into the order of a pass over the slots.
+    auto before = [](const Component* a, const Component* b) {
+        const std::uint32_t slotA = a->object_->id_.slot;
+        const std::uint32_t slotB = b->object_->id_.slot;
+        return slotA != slotB ? slotA < slotB : a->order_ < b->order_;
+    };
+    if (!std::is_sorted(found.begin(), found.end(), before)) {
+        std::sort(found.begin(), found.end(), before);
+    }
+    return found;
 }
 
 void Scene::requestEarlyUpdate(Component& c) {
@@ -388,6 +444,9 @@ void Scene::buryGraveyard() {
         std::erase_if(list, [&](Renderable* r) { return isDead(r); });
     }
     std::erase_if(uiElements_, [&](UiElement* u) { return isDead(u); });
+    for (TypeBucket& bucket : buckets_) {
+        std::erase_if(bucket.members, isDead);
+    }
     graveyard_.clear();
     graveyardComponents_ = 0;
 }

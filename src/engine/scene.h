@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -19,7 +21,13 @@ class CircleTrigger;
 class Collider;
 namespace internal {
 struct SceneAccess;
+std::size_t nextTypeKey();
+/// A small number for each type asked about, the same for the whole process.
+template <class T> std::size_t typeKey() {
+    static const std::size_t key = nextTypeKey();
+    return key;
 }
+} // namespace internal
 
 /// What instantiate() copies: a named builder that sets up a fresh object and its children. Templates live outside
 /// the scene; every instance gets the template's name.
@@ -73,12 +81,19 @@ public:
     /// Makes `c` get earlyUpdate() every tick (the map's pointer dispatch).
     void requestEarlyUpdate(Component& c);
 
-    /// Every live component of type T, in slot order (the same for the same sequence of creations).
+    /// Every component of type T (or derived from it) on an object not marked destroyed, whether active or enabled:
+    /// by object slot, then in the object's component order (the same for the same sequence of creations). Costs
+    /// what it returns: the components are indexed by their exact type as they are added.
     template <class T> std::vector<T*> componentsOfType() const {
+        std::vector<Component*> all = ofType(internal::typeKey<T>(), isA<T>);
         std::vector<T*> found;
-        for (const Slot& slot : slots_) {
-            if (slot.object && !slot.object->isDestroyed()) {
-                slot.object->getComponents(found);
+        found.reserve(all.size());
+        for (Component* c : all) {
+            // Every candidate is a T, so a plain cast does where the hierarchy allows one.
+            if constexpr (requires { static_cast<T*>(c); }) {
+                found.push_back(static_cast<T*>(c));
+            } else {
+                found.push_back(dynamic_cast<T*>(c));
             }
         }
         return found;
@@ -118,6 +133,20 @@ private:
         double at;
     };
 
+    /// The components of one exact dynamic type, in creation order; destroyed ones stay until compaction.
+    struct TypeBucket {
+        std::vector<Component*> members;
+    };
+    /// Which buckets hold components of one asked-for type. A bucket's type never changes, so it is tested once, on
+    /// one of its members; one that was empty when asked is tested again once it has members.
+    struct TypeQuery {
+        std::vector<std::uint32_t> matches;
+        std::vector<std::uint32_t> unsure; // empty when asked
+        std::size_t known = 0;             // buckets [0, known) are in matches, in unsure or of another type
+    };
+    template <class T> static bool isA(const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }
+    std::vector<Component*> ofType(std::size_t key, bool (*isA)(const Component*)) const;
+
     void registerComponent(Component* c);
     void markDestroyed(GameObject& object);
     void free(GameObject& object);
@@ -137,6 +166,9 @@ private:
     std::vector<Collider*> colliders_;
     std::map<int, std::vector<Renderable*>> renderables_;
     std::vector<UiElement*> uiElements_;
+    std::vector<TypeBucket> buckets_;
+    std::unordered_map<std::type_index, std::uint32_t> bucketOf_;
+    mutable std::vector<TypeQuery> queries_; // by typeKey; filled as types are asked for
     std::vector<RepeatingCall> calls_;
     std::uint64_t nextCallOrder_ = 0;
     std::uint64_t nextComponentOrder_ = 0;

@@ -31,6 +31,34 @@ float edge(float distanceInside, float softness) {
     return std::clamp(distanceInside / softness, 0.0f, 1.0f);
 }
 
+/// A picture from a signed distance inside a shape (`inside(x, y)`, in units of the unit square): the shape's body
+/// white, a dark rim `rim` wide round it and a light halo `halo` wide beyond, at half strength.
+Sprite makeOutlined(int size, const std::function<float(float, float)>& inside, float rim, float halo) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    const float soft = 2.0f / static_cast<float>(size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float fx = (static_cast<float>(x) + 0.5f) / size * 2 - 1;
+            const float fy = 1 - (static_cast<float>(y) + 0.5f) / size * 2;
+            const float d = inside(fx, fy);
+            const float body = edge(d, soft);
+            const float dark = edge(d + rim, soft);
+            const float light = edge(d + rim + halo, soft) * 0.5f;
+            // Layers over each other: halo, then rim, then body (straight alpha).
+            float a = light;
+            float v = 1;
+            v = (v * a * (1 - dark) + 0.08f * dark) / std::max(1e-6f, a * (1 - dark) + dark);
+            a = a * (1 - dark) + dark;
+            v = (v * a * (1 - body) + 1.0f * body) / std::max(1e-6f, a * (1 - body) + body);
+            a = a * (1 - body) + body;
+            const auto c = static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+            pixels[static_cast<std::size_t>(y) * size + x] = (c << 24) | (c << 16) | (c << 8) | alpha;
+        }
+    }
+    return Sprite{Texture::fromPixels(size, size, std::move(pixels))};
+}
+
 } // namespace
 
 Sprite disc() {
@@ -63,6 +91,49 @@ Sprite diamond() {
 
 Sprite roundShot() {
     static Sprite s = make(64, [](float x, float y) { return edge(0.7f - std::hypot(x, y), 0.05f); });
+    return s;
+}
+
+Sprite rimmedRing() {
+    static Sprite s = makeOutlined(
+        96,
+        [](float x, float y) {
+            const float r = std::hypot(x, y);
+            return std::min(0.88f - r, r - 0.7f);
+        },
+        0.12f, 0.0f);
+    return s;
+}
+
+Sprite glow() {
+    static Sprite s = make(64, [](float x, float y) {
+        const float r = std::min(1.0f, std::hypot(x, y));
+        return (1 - r) * (1 - r);
+    });
+    return s;
+}
+
+Sprite outlinedDart() {
+    static Sprite s = makeOutlined(
+        64,
+        [](float x, float y) {
+            const float half = (0.8f - x) * 0.42f;
+            const float notch = x < -0.45f ? std::abs(y) - (x + 0.8f) * 1.2f : 1.0f;
+            return std::min({half - std::abs(y), notch, x + 0.8f});
+        },
+        0.12f, 0.08f);
+    return s;
+}
+
+Sprite outlinedDiamond() {
+    static Sprite s = makeOutlined(
+        64, [](float x, float y) { return (0.8f - (std::abs(x) + std::abs(y) * 2.2f)) * 0.42f; }, 0.1f, 0.08f);
+    return s;
+}
+
+Sprite outlinedRoundShot() {
+    static Sprite s = makeOutlined(
+        64, [](float x, float y) { return 0.55f - std::hypot(x, y); }, 0.14f, 0.1f);
     return s;
 }
 

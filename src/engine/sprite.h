@@ -20,11 +20,18 @@ struct Sprite {
 
 /// Procedural pictures for the game's shapes, made once and shared.
 namespace shapes {
-Sprite disc();      ///< white filled disc with a soft edge
-Sprite ring();      ///< white ring, for hover markers
-Sprite dart();      ///< pointed projectile, facing +x
-Sprite diamond();   ///< rhombus projectile, facing +x
-Sprite roundShot(); ///< small filled disc projectile
+Sprite disc();       ///< white filled disc with a soft edge
+Sprite ring();       ///< white ring, for hover markers
+Sprite dart();       ///< pointed projectile, facing +x
+Sprite diamond();    ///< rhombus projectile, facing +x
+Sprite roundShot();  ///< small filled disc projectile
+Sprite rimmedRing(); ///< a white ring inside a near-black rim: tinted, a base's ring and outline in one
+Sprite glow();       ///< white disc fading softly from the middle to nothing at the edge
+/// The projectiles again with a near-black rim and a faint light halo baked in: tinted, the body takes the tint
+/// and the rim stays dark, so they read on any flag stripe and on the sea.
+Sprite outlinedDart();
+Sprite outlinedDiamond();
+Sprite outlinedRoundShot();
 } // namespace shapes
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "mapkit/map_data.h"
 #include "mapkit/map_view.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ struct PixelRect;
 class GameObject;
 class Texture;
 class Camera;
+class Renderer;
 } // namespace engine
 
 namespace mapkit {
@@ -53,6 +55,22 @@ struct LabelSettings {
     PlanePoint offset;             ///< local-plane units
     bool fontSizeOverride = false; ///< use `fontSize` instead of the size derived from the country's extent
     float fontSize = 1;            ///< world units of text height, when overridden
+};
+
+/// A disc that country labels keep clear of (a battle's base): centre on the local plane, radius in world units,
+/// drawn at least `minPixels` wide but never more than `maxGrowth` times its own size.
+struct LabelObstacle {
+    PlanePoint centre;
+    float radius = 0;
+    float minPixels = 0;
+    float maxGrowth = 3;
+};
+
+/// Where a label is drawn: its middle in screen pixels, its box and its font size in pixels.
+struct LabelBox {
+    engine::Vec2 centre;
+    engine::Vec2 size;
+    float pixels = 0;
 };
 
 /// The world map: an engine component on a scene object of 200 × 100 world units (use create()). Its local plane
@@ -125,6 +143,14 @@ public:
     /// A hidden country draws nothing and takes no pointer events.
     void setHidden(int countryIndex, bool hidden);
     bool isHidden(int countryIndex) const;
+    /// Sets (or with a zero radius removes) the disc under `key` that labels keep clear of; labels move below, above
+    /// or beside it. Redraws the cached surfaces when it changed.
+    void setLabelObstacle(std::uintptr_t key, LabelObstacle obstacle);
+    /// Where a country's label is drawn for this camera, clear of the obstacles where there is room; nullopt when
+    /// it is not drawn (hidden, too small, outside the view).
+    std::optional<LabelBox> labelBox(int countryIndex, engine::Renderer& renderer, const engine::Camera& camera) const;
+    /// The obstacles' discs on screen for this camera: centre and radius in pixels.
+    std::vector<std::pair<engine::Vec2, float>> obstacleDiscs(const engine::Camera& camera) const;
     /// Applies changed label settings and redraws the cached surfaces.
     void redraw();
 
@@ -157,6 +183,15 @@ public:
     bool isBlinking(int countryIndex) const;
     /// The colour a blinking country shows now, if it blinks.
     std::optional<engine::Color> blinkColor(int countryIndex) const;
+
+    /// The next paint of a country's (or province's) surface wipes in from `from` (local plane) as a growing disc over
+    /// `seconds` of game time, over the look it has now; the wipe pauses with the game clock. False for an unknown
+    /// entity or a duration that is not positive.
+    bool revealCountrySurface(int countryIndex, PlanePoint from, float seconds);
+    bool revealProvinceSurface(int provinceIndex, PlanePoint from, float seconds);
+    /// How far the running wipe of a country or province has come, 0..1; nullopt when none runs.
+    std::optional<float> countryRevealProgress(int countryIndex) const;
+    std::optional<float> provinceRevealProgress(int provinceIndex) const;
 
     /// Colour of countries and provinces nobody painted.
     engine::Color defaultColor = engine::Color::bytes(214, 205, 180);
@@ -251,7 +286,27 @@ private:
         float scale = 0;
     };
 
+    struct Reveal {
+        bool province = false;
+        int index = -1;
+        SurfaceState before; // drawn in the cache until the wipe ends
+        PlanePoint from;
+        double start = 0;
+        float duration = 0;
+        float reach = 0; // world units from `from` to the farthest corner of the entity
+    };
+
     void buildIndex();
+    bool startReveal(bool province, int index, PlanePoint from, float seconds);
+    std::optional<float> revealProgress(bool province, int index) const;
+    /// The look the cache shows for an entity: its state before a running wipe, else its own.
+    const SurfaceState& cachedSurface(bool province, std::size_t index) const;
+    void stepReveals();
+    template <class ToScreen>
+    std::optional<LabelBox> placeLabel(int countryIndex, engine::Renderer& renderer, const engine::Camera& camera,
+                                       const ToScreen& toScreen, const PlaneRect& view,
+                                       const std::vector<std::pair<engine::Vec2, float>>& discs) const;
+    void drawReveals(engine::Renderer& renderer, const engine::Camera& camera);
     void updateHover();
     void stepAnimations();
     float labelHeight(int countryIndex) const;
@@ -289,6 +344,8 @@ private:
     std::vector<char> hidden_;
     std::vector<char> provinceHidden_;
     std::unordered_map<int, Blink> blinks_;
+    std::vector<Reveal> reveals_;
+    std::unordered_map<std::uintptr_t, LabelObstacle> labelObstacles_;
 
     MapView view_;
     MapView::Frame frame_;

@@ -154,6 +154,7 @@ void WorldMap::stepAnimations() {
         }
     }
     std::erase_if(blinks_, [now](const auto& entry) { return now - entry.second.start >= entry.second.duration; });
+    stepReveals();
 }
 
 // --- Conversions -----------------------------------------------------------------------------------------------------

@@ -114,6 +114,7 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
     if (!cache_) {
         // No render target on this renderer: draw the surfaces straight to the screen every frame.
         renderCache(renderer, camera);
+        drawReveals(renderer, camera);
         drawBlinks(renderer, camera);
         return;
     }
@@ -152,6 +153,7 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
     const engine::Vertex quad[6] = {{{0, 0}, {0, 0}, white}, {{w, 0}, {1, 0}, white}, {{w, h}, {1, 1}, white},
                                     {{0, 0}, {0, 0}, white}, {{w, h}, {1, 1}, white}, {{0, h}, {0, 1}, white}};
     renderer.drawTriangles(quad, cache_.get());
+    drawReveals(renderer, camera);
     drawBlinks(renderer, camera);
 }
 
@@ -234,12 +236,13 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
 
     for (std::size_t c = 0; c < countries.size(); ++c) {
         if (!hidden_[c]) {
-            drawSurface(countries[c].regions, countrySurfaces_[c]);
+            drawSurface(countries[c].regions, cachedSurface(false, c));
         }
     }
     for (std::size_t p = 0; p < provinces.size(); ++p) {
-        if (!provinceHidden_[p] && provinceSurfaces_[p].painted) {
-            drawSurface(provinces[p].regions, provinceSurfaces_[p]);
+        const SurfaceState& surface = cachedSurface(true, p);
+        if (!provinceHidden_[p] && surface.painted) {
+            drawSurface(provinces[p].regions, surface);
         }
     }
 
@@ -270,39 +273,133 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
     drawOutlines(false);
     drawOutlines(true); // set outlines over the default ones
 
+    const auto discs = obstacleDiscs(camera);
     for (std::size_t c = 0; c < countries.size(); ++c) {
-        const LabelSettings& label = appliedLabels_[c];
-        if (hidden_[c] || !label.visible) {
+        const std::optional<LabelBox> box = placeLabel(static_cast<int>(c), renderer, camera, toScreen, view, discs);
+        if (!box) {
             continue;
-        }
-        float pixels = labelHeight(static_cast<int>(c)) * pixelsPerUnit;
-        if (pixels < kMinLabelPixels) {
-            continue;
-        }
-        PlanePoint at{countries[c].labelPoint.x + label.offset.x, countries[c].labelPoint.y + label.offset.y};
-        if (at.x < view.x || at.x > view.x + view.width || at.y < view.y || at.y > view.y + view.height) {
-            continue;
-        }
-        pixels = std::min(pixels, kMaxLabelPixels);
-        if (!label.fontSizeOverride && !countries[c].regions.empty()) {
-            // A label no wider than its country's main region, so that neighbours' names do not run together.
-            float regionPixels = countries[c].regions.front().bounds.width * kWidth * pixelsPerUnit;
-            float textPixels = renderer.measureText(countries[c].name, pixels).x;
-            if (textPixels > regionPixels && textPixels > 0) {
-                pixels *= regionPixels / textPixels;
-            }
-            if (pixels < kMinLabelPixels) {
-                continue;
-            }
         }
         // A halo in the contrasting shade keeps the label readable over the sea and over dark flag stripes.
-        const engine::Vec2 centre = toScreen(at);
-        const float halo = std::max(1.0f, std::round(pixels / 14));
+        const float halo = std::max(1.0f, std::round(box->pixels / 14));
         for (const engine::Vec2 step : kHaloSteps) {
-            renderer.drawText(countries[c].name, centre + step * halo, pixels, haloColor, engine::TextAlign::Center);
+            renderer.drawText(countries[c].name, box->centre + step * halo, box->pixels, haloColor,
+                              engine::TextAlign::Center);
         }
-        renderer.drawText(countries[c].name, centre, pixels, labelColor, engine::TextAlign::Center);
+        renderer.drawText(countries[c].name, box->centre, box->pixels, labelColor, engine::TextAlign::Center);
     }
+}
+
+std::optional<LabelBox> WorldMap::labelBox(int countryIndex, engine::Renderer& renderer,
+                                           const engine::Camera& camera) const {
+    if (countryIndex < 0 || countryIndex >= countryCount()) {
+        return std::nullopt;
+    }
+    const engine::Affine world = transform().worldMatrix();
+    return placeLabel(countryIndex, renderer, camera, PlaneToScreen(world, camera), visiblePlane(world, camera),
+                      obstacleDiscs(camera));
+}
+
+std::vector<std::pair<engine::Vec2, float>> WorldMap::obstacleDiscs(const engine::Camera& camera) const {
+    std::vector<std::pair<engine::Vec2, float>> discs;
+    if (labelObstacles_.empty()) {
+        return discs;
+    }
+    PlaneToScreen toScreen(transform().worldMatrix(), camera);
+    for (const auto& [key, obstacle] : labelObstacles_) {
+        float radius = obstacle.radius * camera.pixelsPerUnit();
+        if (radius * 2 < obstacle.minPixels) {
+            radius = std::min(obstacle.minPixels * 0.5f, radius * std::max(1.0f, obstacle.maxGrowth));
+        }
+        discs.emplace_back(toScreen(obstacle.centre), radius);
+    }
+    return discs;
+}
+
+void WorldMap::setLabelObstacle(std::uintptr_t key, LabelObstacle obstacle) {
+    auto it = labelObstacles_.find(key);
+    if (!(obstacle.radius > 0)) {
+        if (it != labelObstacles_.end()) {
+            labelObstacles_.erase(it);
+            markDirty();
+        }
+        return;
+    }
+    if (it != labelObstacles_.end() && it->second.centre.x == obstacle.centre.x &&
+        it->second.centre.y == obstacle.centre.y && it->second.radius == obstacle.radius &&
+        it->second.minPixels == obstacle.minPixels && it->second.maxGrowth == obstacle.maxGrowth) {
+        return;
+    }
+    labelObstacles_[key] = obstacle;
+    markDirty();
+}
+
+template <class ToScreen>
+std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer& renderer, const engine::Camera& camera,
+                                             const ToScreen& toScreen, const PlaneRect& view,
+                                             const std::vector<std::pair<engine::Vec2, float>>& discs) const {
+    const std::size_t c = static_cast<std::size_t>(countryIndex);
+    const auto& countries = data_->countries;
+    const LabelSettings& label = appliedLabels_[c];
+    if (hidden_[c] || !label.visible) {
+        return std::nullopt;
+    }
+    const float pixelsPerUnit = camera.pixelsPerUnit();
+    float pixels = labelHeight(countryIndex) * pixelsPerUnit;
+    if (pixels < kMinLabelPixels) {
+        return std::nullopt;
+    }
+    PlanePoint at{countries[c].labelPoint.x + label.offset.x, countries[c].labelPoint.y + label.offset.y};
+    if (at.x < view.x || at.x > view.x + view.width || at.y < view.y || at.y > view.y + view.height) {
+        return std::nullopt;
+    }
+    pixels = std::min(pixels, kMaxLabelPixels);
+    if (!label.fontSizeOverride && !countries[c].regions.empty()) {
+        // A label no wider than its country's main region, so that neighbours' names do not run together.
+        float regionPixels = countries[c].regions.front().bounds.width * kWidth * pixelsPerUnit;
+        float textPixels = renderer.measureText(countries[c].name, pixels).x;
+        if (textPixels > regionPixels && textPixels > 0) {
+            pixels *= regionPixels / textPixels;
+        }
+        if (pixels < kMinLabelPixels) {
+            return std::nullopt;
+        }
+    }
+    LabelBox box{toScreen(at), renderer.measureText(countries[c].name, pixels), pixels};
+    // Labels keep clear of the bases' discs, with a halo's room to spare: below the disc in the way, else above,
+    // else beside it.
+    const float margin = std::max(2.0f, pixels / 7);
+    auto hits = [&](const engine::Vec2 centre) {
+        for (const auto& [disc, radius] : discs) {
+            const float dx = std::max(std::abs(disc.x - centre.x) - box.size.x * 0.5f, 0.0f);
+            const float dy = std::max(std::abs(disc.y - centre.y) - box.size.y * 0.5f, 0.0f);
+            if (dx * dx + dy * dy < (radius + margin) * (radius + margin)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!hits(box.centre)) {
+        return box;
+    }
+    const engine::Vec2 own = box.centre;
+    for (const auto& [disc, radius] : discs) {
+        const float dx = std::max(std::abs(disc.x - own.x) - box.size.x * 0.5f, 0.0f);
+        const float dy = std::max(std::abs(disc.y - own.y) - box.size.y * 0.5f, 0.0f);
+        if (dx * dx + dy * dy >= (radius + margin) * (radius + margin)) {
+            continue; // only the discs in the label's own way move it
+        }
+        const float clearY = radius + margin + box.size.y * 0.5f + 1;
+        const float clearX = radius + margin + box.size.x * 0.5f + 1;
+        for (const engine::Vec2 candidate :
+             {engine::Vec2{box.centre.x, disc.y + clearY}, engine::Vec2{box.centre.x, disc.y - clearY},
+              engine::Vec2{disc.x + clearX, box.centre.y}, engine::Vec2{disc.x - clearX, box.centre.y}}) {
+            if (!hits(candidate)) {
+                box.centre = candidate;
+                return box;
+            }
+        }
+    }
+    return box; // crowded: no free place nearby
 }
 
 void WorldMap::drawBlinks(engine::Renderer& renderer, const engine::Camera& camera) {

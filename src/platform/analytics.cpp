@@ -1,6 +1,7 @@
 #include "platform/analytics.h"
 
 #include "engine/log.h"
+#include "platform/save_database.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,53 +70,46 @@ void MemoryAnalytics::customEvent(std::string_view name, const std::map<std::str
     events_.push_back({nowMs(), std::string(name), values});
 }
 
-SqliteAnalytics::SqliteAnalytics(sqlite3* db, sqlite3_stmt* insert, std::filesystem::path file)
-    : db_(db), insert_(insert), file_(std::move(file)) {}
+SqliteAnalytics::SqliteAnalytics(std::shared_ptr<SaveDatabase> database, sqlite3_stmt* insert)
+    : database_(std::move(database)), insert_(insert) {}
 
 SqliteAnalytics::~SqliteAnalytics() {
     sqlite3_finalize(insert_);
-    sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(const std::filesystem::path& databaseFile) {
-    sqlite3* db = nullptr;
-    // Never creates the file: a database holding only this table would not be the preference store's.
-    int rc = sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 1000);
-        rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+std::unique_ptr<SqliteAnalytics> SqliteAnalytics::open(std::shared_ptr<SaveDatabase> database) {
+    if (!database) {
+        return nullptr;
     }
+    sqlite3* db = database->connection();
+    sqlite3_stmt* insert = nullptr;
+    int rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(db, "INSERT INTO analytics_events (time_ms, name, params) VALUES (?1, ?2, ?3)", -1,
                                 &insert, nullptr);
     }
     if (rc != SQLITE_OK) {
-        engine::log::error("Analytics cannot use " + databaseFile.string() + ": " +
-                           (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        engine::log::error("Analytics cannot use " + database->file().string() + ": " + sqlite3_errmsg(db));
         sqlite3_finalize(insert);
-        sqlite3_close_v2(db);
         return nullptr;
     }
-    return std::unique_ptr<SqliteAnalytics>(new SqliteAnalytics(db, insert, databaseFile));
+    return std::unique_ptr<SqliteAnalytics>(new SqliteAnalytics(std::move(database), insert));
+}
+
+std::vector<AnalyticsEvent> SqliteAnalytics::read(const SaveDatabase& database) {
+    return selectAll(database.connection());
 }
 
 std::vector<AnalyticsEvent> SqliteAnalytics::read(const std::filesystem::path& databaseFile) {
-    std::error_code ec;
-    if (!std::filesystem::exists(databaseFile, ec)) {
+    std::string error;
+    const std::shared_ptr<SaveDatabase> database = SaveDatabase::openToRead(databaseFile, error);
+    if (!database) {
+        if (!error.empty()) {
+            engine::log::error("Analytics cannot read " + databaseFile.string() + ": " + error);
+        }
         return {};
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        engine::log::error("Analytics cannot read " + databaseFile.string() + ": " +
-                           (db ? sqlite3_errmsg(db) : "cannot open"));
-        sqlite3_close_v2(db);
-        return {};
-    }
-    sqlite3_busy_timeout(db, 1000);
-    std::vector<AnalyticsEvent> events = selectAll(db);
-    sqlite3_close_v2(db);
-    return events;
+    return read(*database);
 }
 
 void SqliteAnalytics::customEvent(std::string_view name, const std::map<std::string, std::string>& values) {
@@ -126,14 +120,14 @@ void SqliteAnalytics::customEvent(std::string_view name, const std::map<std::str
     sqlite3_bind_text(insert, 3, params.data(), static_cast<int>(params.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(insert) != SQLITE_DONE) {
         engine::log::error("Analytics event \"" + std::string(name) +
-                           "\" could not be recorded: " + sqlite3_errmsg(db_));
+                           "\" could not be recorded: " + sqlite3_errmsg(database_->connection()));
     }
     sqlite3_reset(insert);
     sqlite3_clear_bindings(insert);
 }
 
 std::vector<AnalyticsEvent> SqliteAnalytics::events() const {
-    return selectAll(db_);
+    return selectAll(database_->connection());
 }
 
 std::string formatEvent(const AnalyticsEvent& event) {

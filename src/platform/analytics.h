@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform {
+
+class SaveDatabase;
 
 /// One recorded custom event: its name, its named values and when it was sent (milliseconds since 1970, UTC).
 struct AnalyticsEvent {
@@ -41,15 +42,17 @@ private:
     std::vector<AnalyticsEvent> events_;
 };
 
-/// The events appended to the table "analytics_events" of an existing SQLite database (the save database), on a
-/// connection of its own, one committed insert per event.
+/// The events appended to the table "analytics_events" of the save database, on the connection the preference
+/// store writes with, one committed insert per event.
 class SqliteAnalytics final : public Analytics {
 public:
-    /// Opens `databaseFile`, which must already exist (the preference store creates it), and adds the table when
-    /// missing. nullptr with a log line when it cannot be opened.
-    static std::unique_ptr<SqliteAnalytics> open(const std::filesystem::path& databaseFile);
+    /// Records into `database`, which must be open (the preference store opens it), adding the table when
+    /// missing. nullptr with a log line when the table cannot be used.
+    static std::unique_ptr<SqliteAnalytics> open(std::shared_ptr<SaveDatabase> database);
+    /// The events recorded in `database`, oldest first; empty when there is no table yet. Changes nothing.
+    static std::vector<AnalyticsEvent> read(const SaveDatabase& database);
     /// The events recorded in `databaseFile`, oldest first, read without changing the file; empty when there is
-    /// no such file or table.
+    /// no such file or table. For a save that no open database holds.
     static std::vector<AnalyticsEvent> read(const std::filesystem::path& databaseFile);
 
     ~SqliteAnalytics() override;
@@ -60,10 +63,9 @@ public:
     std::vector<AnalyticsEvent> events() const override;
 
 private:
-    SqliteAnalytics(sqlite3* db, sqlite3_stmt* insert, std::filesystem::path file);
-    sqlite3* db_;
-    sqlite3_stmt* insert_; // ?1 time, ?2 name, ?3 values as a JSON object
-    std::filesystem::path file_;
+    SqliteAnalytics(std::shared_ptr<SaveDatabase> database, sqlite3_stmt* insert);
+    std::shared_ptr<SaveDatabase> database_; // never null
+    sqlite3_stmt* insert_;                   // ?1 time, ?2 name, ?3 values as a JSON object
 };
 
 /// One event as a line: UTC time, a tab, the name, a tab, the values as a JSON object.

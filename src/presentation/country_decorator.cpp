@@ -20,4 +20,20 @@ void CountryDecorator::toggleSurface(const SingleEntityDecorator& physicalLocati
     worldMap->setCountrySurface(index, true, color, loadFlagTexture(country), true);
 }
 
+void CountryDecorator::wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const {
+    mapkit::WorldMap* worldMap = map.get();
+    if (worldMap && country) {
+        worldMap->revealCountrySurface(worldMap->getCountryIndex(country), worldMap->worldToPlane(worldFrom), seconds);
+    }
+}
+
+void CountryDecorator::keepLabelsClear(engine::Vec3 worldCentre, float worldRadius, float minPixels,
+                                       float maxGrowth) const {
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        const float planeRadius = worldRadius;
+        worldMap->setLabelObstacle(reinterpret_cast<std::uintptr_t>(this),
+                                   {worldMap->worldToPlane(worldCentre), planeRadius, minPixels, maxGrowth});
+    }
+}
+
 } // namespace game

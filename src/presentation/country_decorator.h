@@ -13,6 +13,8 @@ public:
     /// Shows the location's country with this decorator's country flag on all its regions, tinted by `color`.
     /// Nothing happens when the map is gone or either country is unset.
     void toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) override;
+    void wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const override;
+    void keepLabelsClear(engine::Vec3 worldCentre, float worldRadius, float minPixels, float maxGrowth) const override;
 };
 
 } // namespace game

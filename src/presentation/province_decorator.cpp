@@ -22,4 +22,21 @@ void ProvinceDecorator::toggleSurface(const SingleEntityDecorator& physicalLocat
     worldMap->setProvinceSurface(index, true, color, loadFlagTexture(country), false);
 }
 
+void ProvinceDecorator::wipeNextPaintFrom(engine::Vec3 worldFrom, float seconds) const {
+    mapkit::WorldMap* worldMap = map.get();
+    if (worldMap && province) {
+        worldMap->revealProvinceSurface(worldMap->getProvinceIndex(province), worldMap->worldToPlane(worldFrom),
+                                        seconds);
+    }
+}
+
+void ProvinceDecorator::keepLabelsClear(engine::Vec3 worldCentre, float worldRadius, float minPixels,
+                                        float maxGrowth) const {
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        const float planeRadius = worldRadius;
+        worldMap->setLabelObstacle(reinterpret_cast<std::uintptr_t>(this),
+                                   {worldMap->worldToPlane(worldCentre), planeRadius, minPixels, maxGrowth});
+    }
+}
+
 } // namespace game

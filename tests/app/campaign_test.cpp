@@ -1,8 +1,11 @@
 #include "fixtures/campaign_fixture.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <filesystem>
+#include <stdlib.h>
+#include <vector>
 
 namespace game::testing {
 namespace {
@@ -77,7 +80,7 @@ TEST_F(Campaign, InterstitialsAreAskedForOnTheSecondAndFourthVisitOnly) {
     EXPECT_EQ(engine_.scene().findAllWithTag("Ads").size(), 1u) << "the Ads object is kept, its copies leave";
 }
 
-TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelBlinks) {
+TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelOnlyBlinks) {
     platform::prefs().setInt("currentLevel", 3);
     ChooseCountryMainController& screen = enter();
     mapkit::WorldMap& map = *screen.map;
@@ -89,7 +92,10 @@ TEST_F(Campaign, ConqueredLevelsCarryThePlayersFlagAndTheCurrentLevelBlinks) {
         }
     }
     for (std::string_view name : GameInstance::validCountriesForLevel[3]) {
-        EXPECT_TRUE(map.isBlinking(map.getCountryIndex(name))) << name;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(map.isBlinking(map.getCountryIndex(name)));
+        EXPECT_EQ(surface(name)->texture, nullptr) << "the level being played is not conquered yet";
+        EXPECT_EQ(surface(name)->color, engine::Color::bytes(0xCC, 0xCC, 0xCC));
     }
     const std::string_view later = GameInstance::validCountriesForLevel[10][0];
     EXPECT_EQ(surface(later)->texture, nullptr);
@@ -122,17 +128,15 @@ TEST_F(Campaign, TheCurrentLevelShowsBetweenTheBars) {
 }
 
 TEST_F(Campaign, ProgressSurvivesARestart) {
-    const auto dir = std::filesystem::temp_directory_path() / "flagfall-campaign-restart";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempDir dir("flagfall-campaign");
     // The run that won level 4 stored level 5 and its country, then ended.
-    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir.path()));
     platform::prefs().setInt("currentLevel", 5);
     platform::prefs().setInt("countryIndex", 2);
     platform::setPrefs(nullptr);
     resetInstance();
 
-    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir.path()));
     ChooseCountryMainController& screen = enter();
     EXPECT_EQ(GameInstance::getInstance().currentLevel, 5);
     EXPECT_EQ(panelName(screen.ownCountryObj), "Russia");
@@ -143,7 +147,54 @@ TEST_F(Campaign, ProgressSurvivesARestart) {
         }
     }
     platform::setPrefs(nullptr);
-    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Campaign, TheCountryPickedAndStartedIsThePlayersOnTheNextStart) {
+    const TempDir folder("flagfall-campaign-pick");
+    const std::filesystem::path dir = folder.path();
+    auto tap = [this](const char* control) {
+        const auto& camera = engine_.scene().camera();
+        const engine::Vec2 at = engine_.scene()
+                                    .find(control)
+                                    ->getComponent<engine::Button>()
+                                    ->screenRect(camera.viewportWidth(), camera.viewportHeight())
+                                    .center();
+        engine::Input::push({engine::PointerEvent::Type::Down, at});
+        frames(1);
+        engine::Input::push({engine::PointerEvent::Type::Up, at});
+        frames(1);
+    };
+    // One run after another over the same save: each picks with the stepping controls and starts the battle.
+    struct Case {
+        std::vector<const char*> steps;
+        const char* picked;
+    };
+    const Case cases[] = {
+        {{"NextCountry", "NextCountry"}, "Russia"},
+        {{"PreviousCountry", "PreviousCountry", "PreviousCountry"}, "Turkey"}, // back past the first entry
+        {{"NextCountry"}, "Germany"},                                          // on past the last
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked);
+        resetInstance();
+        platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+        ChooseCountryMainController& screen = enter();
+        for (const char* step : c.steps) {
+            tap(step);
+        }
+        ASSERT_EQ(panelName(screen.ownCountryObj), c.picked);
+        tap("StartGame");
+        EXPECT_EQ(engine::SceneManager::activeScene(), "MainScene");
+        platform::setPrefs(nullptr); // the run ends
+        resetInstance();
+
+        platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir));
+        ChooseCountryMainController& next = enter();
+        EXPECT_EQ(panelName(next.ownCountryObj), c.picked);
+        ASSERT_NE(GameInstance::getInstance().choosenCountry, nullptr);
+        EXPECT_EQ(GameInstance::getInstance().choosenCountry->name, c.picked);
+        platform::setPrefs(nullptr);
+    }
 }
 
 TEST_F(Campaign, ATapOnTheAdOverlayNeverReachesTheMapOrTheControls) {

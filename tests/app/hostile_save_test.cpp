@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
 #include "state/stored_keys.h"
 
@@ -12,7 +13,6 @@
 #include <map>
 #include <sqlite3.h>
 #include <string>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -124,10 +124,7 @@ protected:
         // Forked at each start; this test loads neither the map nor a store of its own before, so the child begins
         // as a fresh program would.
         GTEST_FLAG_SET(death_test_style, "fast");
-        std::string pattern = (fs::temp_directory_path() / "flagfall-hostile-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void writeGoodSave() {
         fs::remove_all(dir_);
@@ -157,7 +154,8 @@ protected:
         sqlite3_close(db);
     }
 
-    fs::path dir_;
+    TempDir temp_{"flagfall-hostile"};
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(HostileSave, EachBadValueFallsBackAloneWithOneLineNamingIt) {

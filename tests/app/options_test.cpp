@@ -1,4 +1,5 @@
 #include "app/options.h"
+#include "fixtures/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,7 +145,8 @@ TEST(Options, DefaultDataFolderIsAlwaysAnAbsolutePath) {
         {"no HOME", std::nullopt, std::nullopt, ""},
     };
     // Without a current folder a relative fallback could not even be resolved.
-    const fs::path gone = fs::temp_directory_path() / ("flagfall-gone-" + std::to_string(::getpid()));
+    const TempDir temp("flagfall-options");
+    const fs::path gone = temp / "gone";
     const fs::path back = fs::current_path();
     fs::create_directory(gone);
     ASSERT_EQ(::chdir(gone.c_str()), 0);

@@ -143,6 +143,23 @@ TEST_F(ProvinceBattleTest, HoverLiftsTheEnteredBaseAndPutsThePreviousOneBack) {
     EXPECT_EQ(controller.lastProvinceIndex, provinceIndex(a));
 }
 
+TEST_F(ProvinceBattleTest, ABaseTheBotTakesDuringTheDragLaunchesNothingOnRelease) {
+    start("Germany", "Italy");
+    Cell& own = base(0);
+    setOwner(base(3), 1); // the player keeps a base, so the battle goes on after the loss of the first
+    pointer(engine::PointerEvent::Type::Down, screenOf(own));
+    ASSERT_EQ(cellOf(controller_->attackerCell), &own);
+    Registry::actionList.clear();
+    own.addAmount(own.amount + 5, 2, base(1).cellSetup); // the bot's units land between press and release
+    ASSERT_TRUE(own.isBot);
+    ASSERT_EQ(controller_->getGameResult(), State::InProgress);
+
+    pointer(engine::PointerEvent::Type::Up, screenOf(base(2)));
+    EXPECT_TRUE(Registry::actionList.empty()) << "the bot's base sends nothing for the player";
+    EXPECT_FALSE(controller_->attackerCell);
+    EXPECT_FALSE(own.arrowFollowMouse);
+}
+
 TEST_F(ProvinceBattleTest, ABotTurnLaunchesFromAtMostThreeOfItsBases) {
     struct Case {
         int botBases;

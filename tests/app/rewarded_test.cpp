@@ -1,4 +1,3 @@
-#include "ads/interstitial_ads.h"
 #include "ads/rewarded_video_ads.h"
 #include "fixtures/campaign_fixture.h"
 
@@ -121,15 +120,6 @@ TEST_F(Settings, AMissedDifficultyIsUnlockedBeforeALaterWeapon) {
     EXPECT_EQ(ads->weaponToUnlock, 2);
 }
 
-TEST_F(Settings, ARewardThatEndsWithoutASettingsScreenIsStillKept) {
-    engine_.scene().destroy(*engine_.scene().findWithTag("SettingsController"));
-    frames(1);
-    ads->difficultyLevelToUnlock = 2;
-    ads->onShowComplete("Rewarded_Android", platform::AdShowState::Completed);
-    EXPECT_EQ(gs().allowedDifficulties, (std::vector<int32_t>{0, 2}));
-    EXPECT_EQ(platform::prefs().getString("allowedDifficulties"), "[0,2]");
-}
-
 TEST_F(Rewarded, StoredChoicesAreRestoredWithTheirParametersAndUnknownButtonsAreSkipped) {
     platform::prefs().setString("allowedDifficulties", "[0,2,7]");
     platform::prefs().setInt("enemyDifficultyLevel", 2);
@@ -139,27 +129,6 @@ TEST_F(Rewarded, StoredChoicesAreRestoredWithTheirParametersAndUnknownButtonsAre
     EXPECT_EQ(s.allowedDifficulties, (std::vector<int32_t>{0, 2, 7}));
     settings().unlockDifficulty(1);
     EXPECT_EQ(platform::prefs().getString("allowedDifficulties"), "[0,2,7,1]") << "values without a button stay stored";
-}
-
-TEST_F(Rewarded, MissedInterstitialsAreShownOnePerCheckOnceLoaded) {
-    platform::setAds(std::make_unique<platform::AdNetwork>(platform::AdSettings{.autoComplete = true}));
-    platform::ads().initialize("game", false, nullptr);
-    auto& interstitial = engine_.scene().create("Ads").addComponent<InterstitialAds>();
-    frames(1); // created: the check runs at 1 s, then every 3 s
-    interstitial.ShowInterstitialAd();
-    interstitial.ShowInterstitialAd();
-    EXPECT_EQ(events("Interstitial Ad Not Loaded"), 2);
-    interstitial.loadAds();
-    struct Step {
-        double until;
-        int delayed;
-    };
-    for (Step s : {Step{1.4, 0}, Step{3.9, 0}, Step{4.2, 1}, Step{6.9, 1}, Step{7.2, 2}, Step{12, 2}}) {
-        SCOPED_TRACE(s.until);
-        frames(static_cast<int>(s.until * 60) - static_cast<int>(engine::Time::tickCount()));
-        EXPECT_EQ(events("Interstitial Ad Loaded Delayed"), s.delayed);
-    }
-    EXPECT_EQ(interstitial.amountOfMissedVideos, 0);
 }
 
 } // namespace

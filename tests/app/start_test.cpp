@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "fixtures/temp_dir.h"
 #include "mapkit/world_map.h"
 
 #include <cstdlib>
@@ -27,10 +28,10 @@ int runProgram(std::vector<std::string> args) {
 class AppStart : public ::testing::Test {
 protected:
     // Each case runs in a fresh copy of this program, so that process-wide state (the map, the store, the log)
-    // starts anew.
+    // starts anew. The copy works in the folder this process made, so what it leaves there is checked here.
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    fs::path dataDir = fs::temp_directory_path() / ("flagfall-start-" + std::to_string(::getpid()));
-    void TearDown() override { fs::remove_all(dataDir); }
+    TempDir temp_{"flagfall-start", "FLAGFALL_TEST_START_DIR"};
+    const fs::path dataDir = temp_.path();
 };
 
 TEST_F(AppStart, MissingMapIsOneLineOnStderrAndAFailedHeadlessRun) {
@@ -58,8 +59,8 @@ TEST_F(AppStart, NoCurrentFolderRunsWithoutSavingOrLog) {
 }
 
 TEST_F(AppStart, FifoInPlaceOfTheLogDoesNotBlockTheStart) {
-    fs::create_directories(dataDir);
-    ASSERT_EQ(::mkfifo((dataDir / "flagfall.log").c_str(), 0600), 0);
+    ::mkfifo((dataDir / "flagfall.log").c_str(), 0600); // made here, and found made by the copy
+    ASSERT_EQ(fs::status(dataDir / "flagfall.log").type(), fs::file_type::fifo);
     EXPECT_EXIT(
         std::exit(runProgram({"--headless", "--scene", "Demo", "--frames", "2", "--data-dir", dataDir.string()})),
         ::testing::ExitedWithCode(0), "cannot write the log");

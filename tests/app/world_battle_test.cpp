@@ -8,13 +8,13 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "fixtures/world_battle_fixture.h"
 #include "screens/pause_menu.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace game::testing {
 namespace {
@@ -437,17 +437,12 @@ TEST_F(WorldBattleTest, ASeededBattleWithTheScriptedPlayerEndsInThePinnedField) 
 class LevelCaptureTest : public WorldBattleFixture {
 protected:
     LevelCaptureTest() : WorldBattleFixture(true) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "flagfall-capture-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
         engine::setDataFolder(root_ / "data");
         engine::SceneManager::registerScene("ChooseCountry", [] {}); // no next battle: one capture per test step
     }
-    ~LevelCaptureTest() override {
-        engine::setDataFolder(".");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    std::filesystem::path root_;
+    ~LevelCaptureTest() override { engine::setDataFolder("."); }
+    TempDir temp_{"flagfall-capture"};
+    const std::filesystem::path root_ = temp_.path();
 };
 
 TEST_F(LevelCaptureTest, PicturesTheStartingFieldAndMovesOnEvenWhenThePictureCannotBeWritten) {

@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "fixtures/disk_audio.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 
 #include <chrono>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <limits>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace engine {
@@ -80,8 +80,7 @@ TEST(AudioClip, SynthesisParametersAreSanitised) {
 }
 
 TEST(AudioClip, LoadsWavAndRejectsMissingOrCorruptFiles) {
-    const auto dir = std::filesystem::temp_directory_path() / ("flagfall_audio_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempDir dir("flagfall-audio");
     // 8-bit unsigned stereo at 22,050 Hz: exercises the conversion to 16-bit.
     const std::vector<std::uint8_t> frames{128, 128, 255, 0, 0, 255, 128, 128};
     auto u32 = [](std::uint32_t v) {
@@ -111,7 +110,6 @@ TEST(AudioClip, LoadsWavAndRejectsMissingOrCorruptFiles) {
         ASSERT_EQ(capture.lines.size(), 1u);
         EXPECT_NE(capture.lines[0].find(name), std::string::npos);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AudioTest, VoicePlaysAndStopsOnTheHeadlessDevice) {

@@ -31,6 +31,7 @@ TEST(EngineTime, DisplayedFramesRunTheTicksTheirRealTimeIsWorth) {
         double speed;
         int frames;
         std::uint64_t ticks;
+        double keptSpeed = speed; // what the clock keeps of the asked speed
     };
     const Case cases[] = {
         {"60 Hz", 1.0 / 60, 1, 60, 60},
@@ -38,12 +39,18 @@ TEST(EngineTime, DisplayedFramesRunTheTicksTheirRealTimeIsWorth) {
         {"144 Hz", 1.0 / 144, 1, 144, 60},
         {"10 Hz", 0.1, 1, 10, 60},
         {"double speed", 1.0 / 60, 2, 60, 120},
+        {"triple speed", 1.0 / 60, 3, 60, 180},
+        {"half speed", 1.0 / 60, 0.5, 60, 30},
+        {"the fastest speed", 1.0 / 60, 4, 60, 240},
+        {"past the fastest speed", 1.0 / 60, 9, 60, 240, 4},
         {"paused", 1.0 / 60, 0, 60, 1}, // the first frame always starts the scene
+        {"a negative speed pauses", 1.0 / 60, -2, 60, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Engine e{EngineConfig{.headless = true, .render = false, .fixedDt = c.fixedDt}};
         Time::setTimeScale(c.speed);
+        EXPECT_EQ(Time::timeScale(), c.keptSpeed);
         auto& log = Scene::current().create("log").addComponent<TickLog>();
         for (int i = 0; i < c.frames; ++i) {
             e.frame();

@@ -4,6 +4,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text_mesh.h"
 #include "engine/texture.h"
+#include "fixtures/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ TEST(FrameCapture, HeadlessScreenshotIsNotBlank) {
     text.text = "42";
     text.size = 2;
     e.frame();
-    auto path = std::filesystem::temp_directory_path() / "flagfall_capture_test.png";
+    const TempDir dir("flagfall-capture");
+    const auto path = dir / "capture.png";
     ASSERT_TRUE(e.capture(path.string()));
     std::string error;
     auto image = loadImage(path.string(), error);
@@ -69,11 +71,12 @@ TEST(FrameCapture, HeadlessScreenshotIsNotBlank) {
         distinct += p != first;
     }
     EXPECT_GT(distinct, image->pixels.size() / 10);
-    std::filesystem::remove(path);
 }
 
 TEST(FrameCapture, CaptureWithoutPictureFailsCleanly) {
     Engine e{EngineConfig{.headless = true, .render = false}};
     e.frame();
-    EXPECT_FALSE(e.capture((std::filesystem::temp_directory_path() / "never.png").string()));
+    const TempDir dir("flagfall-capture");
+    EXPECT_FALSE(e.capture((dir / "never.png").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
 }

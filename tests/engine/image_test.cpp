@@ -1,4 +1,5 @@
 #include "engine/image.h"
+#include "fixtures/temp_dir.h"
 
 #include <csignal>
 #include <filesystem>
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 class SavePng : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "flagfall-png-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
         // Noise does not compress: the PNG is larger than the pixels' 16 KB.
         image_.width = image_.height = 64;
         std::mt19937 random(7);
@@ -28,9 +27,9 @@ protected:
             image_.pixels.push_back(random() | 0xFF);
         }
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path dir_;
+    TempDir temp_{"flagfall-png"};
+    const fs::path dir_ = temp_.path();
     Image image_;
 };
 

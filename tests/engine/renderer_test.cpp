@@ -3,6 +3,7 @@
 #include "engine/renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/texture.h"
+#include "fixtures/temp_dir.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -43,10 +44,7 @@ protected:
         std::string error;
         renderer = Renderer::createHeadless(64, 48, error);
         ASSERT_NE(renderer, nullptr) << error;
-        dir = std::filesystem::temp_directory_path() / ("ff_render_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     Image picture() {
         Image image;
@@ -56,7 +54,7 @@ protected:
     }
 
     std::unique_ptr<Renderer> renderer;
-    std::filesystem::path dir;
+    TempDir dir{"flagfall-render"};
 };
 
 TEST_F(HeadlessRenderer, TriangleSurvivesPngRoundTrip) {
@@ -111,6 +109,59 @@ TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
         expectNear(image.at(44, 24), c.right, 3, "right half");
         EXPECT_EQ(image.at(2, 2), kClearPixel);
     }
+}
+
+// A one-texel checkerboard drawn at one texel per pixel shows every texel, by our own rasteriser and by SDL's, and so
+// does ours drawing it larger (SDL's filters between texels there); only a picture drawn smaller than it is reads a
+// halved copy, and so shows the mean grey.
+TEST_F(HeadlessRenderer, ATextureAtOneTexelPerPixelOrMoreShowsEveryTexel) {
+    constexpr int kSide = 16;
+    std::vector<std::uint32_t> checker(kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            checker[y * kSide + x] = (x + y) % 2 == 0 ? 0xffffffffu : 0x000000ffu;
+        }
+    }
+    auto texture = Texture::fromPixels(kSide, kSide, checker);
+    ASSERT_NE(texture, nullptr);
+    const struct {
+        const char* name;
+        float side;        // pixels, a whole number so that pixel centres fall inside texels
+        Vec2 uvMax;        // from uv 0, 0
+        bool direct;       // our rasteriser, else SDL's triangles
+        float texelsShown; // across the quad
+    } cases[] = {
+        {"one texel per pixel", 16, {1, 1}, true, 16},
+        {"one texel per pixel, by SDL", 16, {1, 1}, false, 16},
+        {"half the picture at one texel per pixel", 8, {0.5f, 0.5f}, true, 8},
+        {"two pixels per texel", 32, {1, 1}, true, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->setDirectSmallQuads(c.direct);
+        renderer->beginFrame(kClear);
+        renderer->drawRect({8, 8}, {c.side, c.side}, texture.get(), Color{}, {0, 0}, c.uvMax);
+        renderer->endFrame();
+        const Image image = picture();
+        int wrong = 0;
+        for (int y = 0; y < static_cast<int>(c.side); ++y) {
+            for (int x = 0; x < static_cast<int>(c.side); ++x) {
+                const float perTexel = c.side / c.texelsShown;
+                const int tx = static_cast<int>(static_cast<float>(x) / perTexel);
+                const int ty = static_cast<int>(static_cast<float>(y) / perTexel);
+                wrong += image.at(8 + x, 8 + y) == checker[ty * kSide + tx] ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first pixel " << std::hex << image.at(8, 8) << ", second " << image.at(9, 8);
+    }
+    // Drawn at half its size the checkerboard would shimmer pixel by pixel; the halved copy shows its mean.
+    renderer->setDirectSmallQuads(true);
+    renderer->beginFrame(kClear);
+    renderer->drawRect({8, 8}, {8, 8}, texture.get());
+    renderer->endFrame();
+    const Image image = picture();
+    expectNear(image.at(9, 9), {128, 128, 128, 255}, 1, "half size");
+    expectNear(image.at(10, 9), {128, 128, 128, 255}, 1, "half size, the next pixel");
 }
 
 TEST_F(HeadlessRenderer, StrayTextureCoordinatesDoNotDropTheBatch) {

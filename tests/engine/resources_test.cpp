@@ -2,12 +2,12 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/texture.h"
+#include "fixtures/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace engine {
@@ -16,10 +16,9 @@ namespace {
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("ff_resources_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "flags" / "w1280");
         previousDir = Resources::assetsDir();
-        Resources::setAssetsDir(dir);
+        Resources::setAssetsDir(dir.path());
         previousSink = log::setSink([this](log::Level level, std::string_view line) {
             if (level >= log::Level::Warn) {
                 warnings.emplace_back(line);
@@ -29,7 +28,6 @@ protected:
     void TearDown() override {
         log::setSink(std::move(previousSink));
         Resources::setAssetsDir(previousDir);
-        std::filesystem::remove_all(dir);
     }
 
     void writePng(const std::string& relative, int width, int height) {
@@ -38,7 +36,7 @@ protected:
         ASSERT_TRUE(savePng(image, (dir / relative).string(), error)) << error;
     }
 
-    std::filesystem::path dir;
+    TempDir dir{"flagfall-resources"};
     std::filesystem::path previousDir;
     log::Sink previousSink;
     std::vector<std::string> warnings;

@@ -2,7 +2,11 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -128,6 +132,23 @@ TEST(Scene, CancelInvokeStopsOneCallByName) {
     h.frames(100);
     EXPECT_TRUE(r.calls.empty());
     EXPECT_FALSE(r.isInvoking("tick"));
+}
+
+// A disabled component keeps its repeating call but gets no calls; enabled again, it is called on its old beat, with
+// no catch-up for the calls it missed.
+TEST(Scene, RepeatingCallSkipsItsComponentWhileDisabled) {
+    Headless h;
+    auto& r = Scene::current().create("r").addComponent<Recorder>();
+    h.frames(1); // the call is set up at t = 0: due at 1.0, 1.6, 2.2, ...
+    r.enabled = false;
+    h.frames(150); // to t = 2.5
+    EXPECT_TRUE(r.calls.empty()) << "three calls fell due while disabled";
+    EXPECT_TRUE(r.isInvoking("tick"));
+    r.enabled = true;
+    h.frames(60); // to t = 3.5
+    ASSERT_EQ(r.calls.size(), 2u);
+    EXPECT_NEAR(r.calls[0], 2.8, 1e-9);
+    EXPECT_NEAR(r.calls[1], 3.4, 1e-9);
 }
 
 namespace {
@@ -316,4 +337,221 @@ TEST(Scene, HierarchyActivityFollowsParentsAndReparenting) {
     shown.setActive(false);
     h.frames(1);
     EXPECT_EQ(updates, 2);
+}
+
+namespace {
+struct Shape : Component {};
+struct Circle : Shape {};
+struct Square : Shape {};
+struct Ring : Circle {};
+/// A second base beside Component, so a lookup by it casts across the hierarchy.
+struct Noted {
+    virtual ~Noted() = default;
+};
+struct Label : Component, Noted {};
+
+/// What a lookup by type returned before the scene kept an index: a pass over the slots, skipping objects marked
+/// destroyed, each object's components in the order they were added.
+template <class T> std::vector<T*> scanSlots(const Scene& s) {
+    std::vector<T*> found;
+    for (std::uint32_t slot = 0; slot < 4096; ++slot) {
+        if (GameObject* object = s.atSlot(slot); object && !object->isDestroyed()) {
+            object->getComponents(found);
+        }
+    }
+    return found;
+}
+
+void expectSameAsScan(const Scene& s) {
+    EXPECT_EQ(s.componentsOfType<Shape>(), scanSlots<Shape>(s));
+    EXPECT_EQ(s.componentsOfType<Circle>(), scanSlots<Circle>(s));
+    EXPECT_EQ(s.componentsOfType<Ring>(), scanSlots<Ring>(s));
+    EXPECT_EQ(s.componentsOfType<Square>(), scanSlots<Square>(s));
+    EXPECT_EQ(s.componentsOfType<Noted>(), scanSlots<Noted>(s));
+    EXPECT_EQ(s.componentsOfType<Component>(), scanSlots<Component>(s));
+}
+
+/// Runs a callback from its update, to change the scene inside a tick.
+struct Hook : Component {
+    std::function<void()> onUpdate;
+    void update() override {
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+};
+} // namespace
+
+TEST(SceneComponentsOfType, FollowSlotsThenEachObjectsOrderAcrossTypes) {
+    Headless h;
+    Scene& s = Scene::current();
+    GameObject& a = s.create("a");
+    GameObject& b = s.create("b");
+    auto& aCircle = a.addComponent<Circle>();
+    auto& bShape = b.addComponent<Shape>();
+    auto& aLabel = a.addComponent<Label>();
+    auto& aSquare = a.addComponent<Square>();
+    auto& aRing = a.addComponent<Ring>(); // added last, yet listed before b's: a holds the earlier slot
+    a.setActive(false);
+    bShape.enabled = false;
+
+    EXPECT_EQ(s.componentsOfType<Shape>(), (std::vector<Shape*>{&aCircle, &aSquare, &aRing, &bShape}))
+        << "inactive objects and disabled components are listed too";
+    EXPECT_EQ(s.componentsOfType<Circle>(), (std::vector<Circle*>{&aCircle, &aRing}));
+    EXPECT_EQ(s.componentsOfType<Ring>(), (std::vector<Ring*>{&aRing}));
+    EXPECT_EQ(s.componentsOfType<Noted>(), (std::vector<Noted*>{&aLabel}));
+    EXPECT_EQ(s.componentsOfType<Component>(), (std::vector<Component*>{&aCircle, &aLabel, &aSquare, &aRing, &bShape}));
+
+    destroy(a);
+    EXPECT_EQ(s.componentsOfType<Shape>(), (std::vector<Shape*>{&bShape})) << "gone as soon as it is marked";
+    h.frames(1);
+    // The newest object takes the freed first slot, so it comes first: the order of the slots, not of creation.
+    GameObject& c = s.create("c");
+    auto& cSquare = c.addComponent<Square>();
+    ASSERT_EQ(c.id().slot, 0u);
+    EXPECT_EQ(s.componentsOfType<Shape>(), (std::vector<Shape*>{&cSquare, &bShape}));
+    EXPECT_TRUE(s.componentsOfType<Circle>().empty());
+    expectSameAsScan(s);
+}
+
+TEST(SceneComponentsOfType, TypesAskedForBeforeTheyExistOrAfterTheirLastOneWent) {
+    Headless h;
+    Scene& s = Scene::current();
+    EXPECT_TRUE(s.componentsOfType<Ring>().empty());
+    auto& ring = s.create("ring").addComponent<Ring>();
+    EXPECT_EQ(s.componentsOfType<Ring>(), (std::vector<Ring*>{&ring})) << "a type that appears after being asked for";
+
+    // Every component gone and compacted away before Shape and Circle are first asked for: the lists of Ring and
+    // Square are empty then, and what joins them later must still be told apart.
+    s.create("square").addComponent<Square>();
+    s.unloadNonPersistent(); // destroys, sweeps and compacts at once
+    EXPECT_TRUE(s.componentsOfType<Shape>().empty());
+    EXPECT_TRUE(s.componentsOfType<Circle>().empty());
+    auto& square = s.create("square").addComponent<Square>();
+    auto& laterRing = s.create("ring").addComponent<Ring>();
+    EXPECT_EQ(s.componentsOfType<Circle>(), (std::vector<Circle*>{&laterRing}));
+    EXPECT_EQ(s.componentsOfType<Square>(), (std::vector<Square*>{&square}));
+    EXPECT_EQ(s.componentsOfType<Shape>(), (std::vector<Shape*>{&laterRing, &square}))
+        << "the second object took the lower slot";
+    expectSameAsScan(s);
+}
+
+TEST(SceneComponentsOfType, ComponentsAddedDuringATickAndFromTemplatesAreListedAtOnce) {
+    Headless h;
+    Scene& s = Scene::current();
+    const ObjectTemplate shapes{"shapes", [](GameObject& o) {
+                                    o.addComponent<Square>();
+                                    Scene::current().create("inner", &o.transform()).addComponent<Ring>();
+                                    o.addComponent<Label>();
+                                }};
+    std::vector<std::size_t> seen;
+    auto& hook = s.create("hook").addComponent<Hook>();
+    hook.onUpdate = [&] {
+        if (seen.size() < 3) {
+            instantiate(shapes);
+            s.create("loose").addComponent<Circle>();
+            seen.push_back(s.componentsOfType<Shape>().size());
+            expectSameAsScan(s);
+        }
+    };
+    h.frames(4);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{3, 6, 9}));
+    auto squares = s.componentsOfType<Square>();
+    ASSERT_EQ(squares.size(), 3u);
+    for (Square* square : squares) {
+        EXPECT_EQ(square->gameObject().name, "shapes") << "instances carry the template's name";
+        ASSERT_EQ(square->gameObject().transform().childCount(), 1u);
+    }
+    expectSameAsScan(s);
+}
+
+TEST(SceneComponentsOfType, MatchesASlotScanThroughCreationsDestructionsAndSweeps) {
+    // A seeded mix of everything that changes the lists, inside ticks and between them, checked after each step
+    // against a pass over the slots. Enough objects die that the lists are compacted many times on the way.
+    Headless h;
+    Scene& s = Scene::current();
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Ref<GameObject>> objects;
+    auto anyLive = [&]() -> GameObject* {
+        for (int tries = 0; tries < 8 && !objects.empty(); ++tries) {
+            GameObject* o = objects[static_cast<std::size_t>(pick(static_cast<int>(objects.size())))].get();
+            if (o && !o->isDestroyed()) {
+                return o;
+            }
+        }
+        return nullptr;
+    };
+    auto addSome = [&](GameObject& o) {
+        for (int i = pick(4); i > 0; --i) {
+            switch (pick(5)) {
+            case 0:
+                o.addComponent<Shape>();
+                break;
+            case 1:
+                o.addComponent<Circle>();
+                break;
+            case 2:
+                o.addComponent<Square>();
+                break;
+            case 3:
+                o.addComponent<Ring>();
+                break;
+            default:
+                o.addComponent<Label>();
+                break;
+            }
+        }
+    };
+    const ObjectTemplate pair{"pair", [&](GameObject& o) {
+                                  addSome(o);
+                                  addSome(Scene::current().create("pairChild", &o.transform()));
+                              }};
+    auto change = [&] {
+        switch (pick(6)) {
+        case 0:
+        case 1: {
+            GameObject* parent = pick(3) == 0 ? anyLive() : nullptr;
+            GameObject& o = s.create("o", parent ? &parent->transform() : nullptr);
+            addSome(o);
+            objects.emplace_back(o);
+            break;
+        }
+        case 2:
+            objects.emplace_back(instantiate(pair));
+            break;
+        case 3:
+            if (GameObject* o = anyLive()) {
+                addSome(*o);
+            }
+            break;
+        case 4:
+            if (GameObject* o = anyLive()) {
+                o->setActive(pick(2) == 0);
+            }
+            break;
+        default:
+            if (GameObject* o = anyLive()) {
+                destroy(*o);
+            }
+            break;
+        }
+    };
+    auto& hook = s.create("hook").addComponent<Hook>();
+    hook.onUpdate = [&] {
+        for (int i = pick(4); i > 0; --i) {
+            change();
+        }
+        expectSameAsScan(s);
+    };
+    for (int step = 0; step < 400 && !HasFailure(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        change();
+        expectSameAsScan(s);
+        if (pick(2) == 0) {
+            h.frames(1);
+            expectSameAsScan(s);
+        }
+    }
+    EXPECT_GT(s.componentsOfType<Shape>().size(), 20u) << "the mix should leave a crowd to compare";
 }

@@ -1,12 +1,12 @@
 #include "engine/log.h"
 #include "engine/text_quote.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -49,8 +49,7 @@ TEST(Log, ALineStaysOneLineOfBoundedLength) {
 
 TEST(Log, AFileGrownPastItsLimitIsMovedAsideWhenOpened) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("ff_log_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const TempDir dir("flagfall-log");
     const fs::path file = dir / "flagfall.log";
     auto fill = [](const fs::path& path, std::size_t bytes) { std::ofstream(path) << std::string(bytes, 'x'); };
     auto sizeOf = [](const fs::path& path) { return fs::exists(path) ? fs::file_size(path) : 0; };
@@ -70,7 +69,6 @@ TEST(Log, AFileGrownPastItsLimitIsMovedAsideWhenOpened) {
     EXPECT_LT(sizeOf(file), 100u) << "a long log starts afresh";
     EXPECT_EQ(sizeOf(dir / "flagfall.log.1"), static_cast<std::uintmax_t>(log::kMaxFileBytes + 1))
         << "the long one replaces the older copy";
-    fs::remove_all(dir);
 }
 
 } // namespace

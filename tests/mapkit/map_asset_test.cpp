@@ -1,4 +1,5 @@
 #include "fixtures/base_corrections.h"
+#include "fixtures/temp_dir.h"
 #include "mapkit/map_asset.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace mapkit {
@@ -292,11 +292,8 @@ protected:
         ASSERT_TRUE(in) << "tools/mapbake/run bakes the map";
         original_.assign(std::istreambuf_iterator<char>(in), {});
         ASSERT_GT(original_.size(), 64u);
-        path_ =
-            (std::filesystem::temp_directory_path() / ("flagfall_map_asset_" + std::to_string(::getpid()) + ".ffmap"))
-                .string();
+        path_ = (dir_ / "world.ffmap").string();
     }
-    void TearDown() override { std::filesystem::remove(path_); }
 
     void write(const std::vector<char>& bytes) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
@@ -330,6 +327,7 @@ protected:
         return at + 16;
     }
 
+    TempDir dir_{"flagfall-map-asset"};
     std::vector<char> original_;
     std::string path_;
 };
@@ -424,7 +422,7 @@ TEST_F(DamagedMapAsset, BytesFromTheFileReachTheReasonEscaped) {
 TEST_F(DamagedMapAsset, MissingFileAndDirectoryAreRefused) {
     const std::pair<std::string, const char*> cases[] = {
         {path_ + ".absent", "no such file"},
-        {std::filesystem::temp_directory_path().string(), "not a regular file"},
+        {dir_.path().string(), "not a regular file"},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);

@@ -57,5 +57,38 @@ TEST_F(WorldMapAnimationTest, ABlinkAlternatesAtItsSpeedAndEndsAfterItsDuration)
     EXPECT_FALSE(map->blinkColor(1).has_value());
 }
 
+TEST_F(WorldMapAnimationTest, ACaptureWipeFollowsTheGameClockAndHoldsWhilePaused) {
+    const engine::Color red{1, 0, 0, 1};
+    ASSERT_TRUE(map->setCountrySurface(1, true, red));
+    ASSERT_TRUE(map->revealCountrySurface(1, {0, 0}, 0.4f));
+    ASSERT_TRUE(map->setCountrySurface(1, true, engine::Color{0, 0, 1, 1}));
+    ASSERT_TRUE(map->countryRevealProgress(1).has_value());
+    EXPECT_FALSE(map->countryRevealProgress(0).has_value());
+    runFor(0.2f);
+    const float halfway = *map->countryRevealProgress(1);
+    EXPECT_NEAR(halfway, 0.5f, 0.06f);
+
+    engine::Time::setTimeScale(0);
+    runFor(1.0f);
+    const std::optional<float> paused = map->countryRevealProgress(1);
+    engine::Time::setTimeScale(1);
+    ASSERT_TRUE(paused.has_value()) << "a paused wipe must not finish";
+    EXPECT_FLOAT_EQ(*paused, halfway);
+
+    runFor(0.1f);
+    EXPECT_GT(*map->countryRevealProgress(1), halfway);
+    runFor(0.2f);
+    EXPECT_FALSE(map->countryRevealProgress(1).has_value()) << "the wipe ends after its duration";
+    EXPECT_EQ(map->surfaceOf(1)->color, (engine::Color{0, 0, 1, 1}));
+}
+
+TEST_F(WorldMapAnimationTest, AWipeIsRefusedForUnknownEntitiesAndEmptyDurations) {
+    EXPECT_FALSE(map->revealCountrySurface(99, {0, 0}, 0.4f));
+    EXPECT_FALSE(map->revealCountrySurface(1, {0, 0}, 0.0f));
+    EXPECT_FALSE(map->revealProvinceSurface(-1, {0, 0}, 0.4f));
+    EXPECT_TRUE(map->revealProvinceSurface(0, {0, 0}, 0.4f));
+    EXPECT_TRUE(map->provinceRevealProgress(0).has_value());
+}
+
 } // namespace
 } // namespace mapkit

@@ -4,6 +4,8 @@
 #include "fixtures/map_fixture.h"
 #include "mapkit/world_map.h"
 
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace mapkit {
@@ -166,6 +168,47 @@ TEST_F(WorldMapRenderTest, LabelsStayReadableOverADarkSurface) {
         }
     }
     EXPECT_GT(brightest, 0.5f) << "a light halo around the dark label";
+}
+
+TEST_F(WorldMapRenderTest, LabelsNeverOverlapABaseDisc) {
+    map->setZoomLevel(0.25f); // labels big enough to be drawn
+    map->applyCamera();
+    struct Case {
+        const char* what;
+        PlanePoint offset; // of the base from each label point, local plane
+        float radius;      // world units
+        float minPixels;
+    };
+    const Case cases[] = {
+        {"a base right on the label point", {0, 0}, 1.0f, 0},
+        {"a base a little below it", {0, -0.01f}, 1.5f, 0},
+        {"a small base drawn at its minimum size", {0.005f, 0.005f}, 0.2f, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < map->countryCount(); ++i) {
+            const PlanePoint at = map->countries()[static_cast<std::size_t>(i)].labelPoint;
+            map->setLabelObstacle(static_cast<std::uintptr_t>(i + 1),
+                                  {{at.x + c.offset.x, at.y + c.offset.y}, c.radius, c.minPixels, 3});
+        }
+        int placed = 0;
+        for (int i = 0; i < map->countryCount(); ++i) {
+            const std::optional<LabelBox> box = map->labelBox(i, *renderer, scene.camera());
+            if (!box) {
+                continue;
+            }
+            ++placed;
+            for (const auto& [disc, radius] : map->obstacleDiscs(scene.camera())) {
+                const float dx = std::max(std::abs(disc.x - box->centre.x) - box->size.x * 0.5f, 0.0f);
+                const float dy = std::max(std::abs(disc.y - box->centre.y) - box->size.y * 0.5f, 0.0f);
+                EXPECT_GE(std::hypot(dx, dy), radius)
+                    << map->countries()[static_cast<std::size_t>(i)].name << " label over a disc";
+            }
+        }
+        EXPECT_GE(placed, 1) << "a label should be drawn at this zoom";
+    }
+    map->setLabelObstacle(1, {{0, 0}, 0, 0, 3}); // a zero radius removes one
+    EXPECT_EQ(map->obstacleDiscs(scene.camera()).size(), static_cast<std::size_t>(map->countryCount() - 1));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/config.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using platform::Config;
 
@@ -39,12 +42,31 @@ TEST(Config, ValuesOfTheRightKindAreReadAndBadKeysFallBackWithOneLineEach) {
     }
 }
 
+// The edges of a 32-bit integer setting: the values just inside are read, those just past either end (also those
+// that still fit 32 bits unsigned) fall back to the default with one line.
+TEST(Config, AnIntegerSettingIsReadExactlyUpToTheEdgesOf32Bits) {
+    const struct {
+        const char* text;
+        std::optional<int> read; // nullopt: the default, with one log line
+    } cases[] = {
+        {"2147483647", 2147483647},   {"-2147483648", -2147483648},  {"0", 0},
+        {"2147483648", std::nullopt}, {"3000000000", std::nullopt},  {"4294967295", std::nullopt},
+        {"4294967296", std::nullopt}, {"-2147483649", std::nullopt}, {"-3000000000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        const Config settings = Config::parse(std::string(R"({"count":)") + c.text + "}");
+        EXPECT_EQ(settings.getInt("count", 3), c.read.value_or(3));
+        EXPECT_EQ(settings.getInt("count", 3), c.read.value_or(3));
+        EXPECT_EQ(log.lines.size(), c.read ? 0u : 1u);
+    }
+}
+
 TEST(Config, AMissingFileIsSilentAndABadFileIsOneLine) {
     LogCapture log;
-    const auto dir = std::filesystem::temp_directory_path() / "flagfall-config-test";
-    std::filesystem::create_directories(dir);
+    const TempDir dir("flagfall-config");
     const auto file = dir / Config::kFileName;
-    std::filesystem::remove(file);
     EXPECT_EQ(Config::load(file).getInt("x", 5), 5);
     EXPECT_TRUE(log.lines.empty());
 
@@ -57,5 +79,4 @@ TEST(Config, AMissingFileIsSilentAndABadFileIsOneLine) {
     }
     std::ofstream(file) << R"({"x":"file"})";
     EXPECT_EQ(Config::load(file).getString("x", "d"), "file");
-    std::filesystem::remove_all(dir);
 }

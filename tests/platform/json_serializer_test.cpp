@@ -93,6 +93,40 @@ TEST(JsonSerializer, HostileTextsAreRefusedWithAShortReason) {
               (std::vector<std::vector<int>>{{1}, {2, 3}}));
 }
 
+// The depth check counts only the brackets of arrays and objects: brackets inside a string are text, and an escaped
+// quote (\") does not end the string, while an escaped backslash (\\) before a quote does.
+TEST(JsonSerializer, DepthIsTheRealNestingWhateverTheStringsHold) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const struct {
+        const char* name;
+        std::string text;
+        bool read; // false: refused as nested too deep
+    } cases[] = {
+        {"opening brackets in a string", "[\"" + std::string(100, '[') + "\"]", true},
+        {"closing brackets in a string", "[\"" + std::string(100, ']') + "\"]", true},
+        {"an escaped quote, then brackets in the same string", "[\"\\\"" + std::string(100, '[') + "\"]", true},
+        {"an escaped quote, then brackets and an object", "[\"\\\"{[" + std::string(100, '{') + "\",{}]", true},
+        {"shallow arrays after an escaped backslash", "[\"\\\\\"," + nested(60) + "]", true},
+        {"deep arrays after an escaped backslash", "[\"\\\\\"," + nested(70) + "]", false},
+        {"deep arrays after closing brackets in a string", "[\"" + std::string(100, ']') + "\"," + nested(70) + "]",
+         false},
+        {"deep arrays after an escaped quote", "[\"\\\"]]]]\"," + nested(70) + "]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const std::optional<nlohmann::json> value = JsonSerializer::read<nlohmann::json>(c.text, &error);
+        EXPECT_EQ(value.has_value(), c.read) << error;
+        if (!c.read) {
+            EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+        }
+    }
+    // What the string holds is read back as it was written.
+    const std::string brackets = "\"" + std::string(100, '[');
+    EXPECT_EQ(JsonSerializer::read<std::vector<std::string>>(JsonSerializer::write(std::vector<std::string>{brackets})),
+              (std::vector<std::string>{brackets}));
+}
+
 TEST(JsonSerializer, WritingInvalidUtf8IsRefused) {
     std::string error;
     EXPECT_EQ(JsonSerializer::write(std::vector<std::string>{"ok", "\xff\xc0"}, &error), "");

@@ -1,6 +1,7 @@
 #include "engine/log.h"
 #include "engine/notice.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/temp_dir.h"
 #include "platform/memory_prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
 
@@ -23,22 +24,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "flagfall-prefs-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -185,30 +170,59 @@ TEST(SqlitePrefsStore, KilledProcessKeepsEverySetValue) {
     EXPECT_TRUE(corruptCopies(dir.path()).empty());
 }
 
-TEST(SqlitePrefsStore, ValuesSetTogetherAreCommittedTogetherOrNotAtAll) {
-    TempDir dir;
-    const fs::path file = dir.path() / "save.db";
-    auto store = SqlitePrefsStore::open(dir.path());
-    ASSERT_TRUE(store);
-    store->setInt("currentLevel", 19);
-    ASSERT_TRUE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 1}}));
-    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "0");
-    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+void exec(sqlite3* db, const char* sql) {
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
 
-    // Another process holds the write lock: the pair is refused whole, said once, and kept for this run only.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    {
-        LogCapture log;
-        EXPECT_FALSE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 2}}));
-        EXPECT_EQ(log.lines.size(), 1u);
+TEST(SqlitePrefsStore, ValuesSetTogetherAreCommittedTogetherOrNotAtAll) {
+    // Each way a pair can fail, made by another connection on the same file and undone by it.
+    struct Case {
+        const char* what;
+        const char* refuse;
+        const char* allow;
+    };
+    const Case cases[] = {
+        {"another process holds the write lock before the first value", "BEGIN IMMEDIATE", "ROLLBACK"},
+        // The first value is written inside the transaction; only the second is refused, as a full disk or a
+        // damaged page would refuse it.
+        {"the second value cannot be written",
+         "CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs WHEN NEW.key = 'currentEnemyIndex' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+         "CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs WHEN NEW.key = 'currentEnemyIndex' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         "DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir.path() / "save.db";
+        auto store = SqlitePrefsStore::open(dir.path());
+        ASSERT_TRUE(store);
+        store->setInt("currentLevel", 7);
+        ASSERT_TRUE(store->setInts({{"currentLevel", 19}, {"currentEnemyIndex", 1}}));
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "19");
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        exec(other, c.refuse);
+        {
+            LogCapture log;
+            EXPECT_FALSE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 2}}));
+            EXPECT_EQ(log.lines.size(), 1u) << "the refusal is said once";
+        }
+        exec(other, c.allow);
+        sqlite3_close(other);
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "19")
+            << "the first value is not stored without the second";
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
+        EXPECT_EQ(store->getInt("currentLevel"), 0) << "this run goes on with the values it was given";
+        EXPECT_EQ(store->getInt("currentEnemyIndex"), 2);
+
+        EXPECT_TRUE(store->setInts({{"currentLevel", 0}, {"currentEnemyIndex", 3}})) << "the store works on";
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "0");
+        EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "3");
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_EQ(store->getInt("currentEnemyIndex"), 2) << "this run goes on with the values it was given";
-    EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentEnemyIndex'"), "1");
-    EXPECT_TRUE(store->setInt("volume", 3)) << "the store works on once the lock is gone";
 }
 
 TEST(SqlitePrefsStore, CreatesMissingDataFolder) {
@@ -298,6 +312,28 @@ TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
     }
 }
 
+TEST(SqlitePrefsStore, AnEmptyFileIsSQLitesEmptyDatabaseAndOpensSilently) {
+    // A save.db of 0 bytes is what SQLite itself leaves when a first start dies before its first write.
+    TempDir dir;
+    writeBytes(dir.path() / "save.db", "");
+    LogCapture log;
+    engine::notice::clear();
+    auto store = SqlitePrefsStore::openOrInMemory(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(dynamic_cast<SqlitePrefsStore*>(store.get())) << "the file is used, not replaced by memory";
+    EXPECT_FALSE(store->hasKey("currentLevel"));
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_TRUE(engine::notice::lines().empty());
+    EXPECT_TRUE(corruptCopies(dir.path()).empty()) << "nothing is set aside";
+    EXPECT_TRUE(store->setInt("currentLevel", 4));
+
+    store.reset();
+    auto reopened = SqlitePrefsStore::open(dir.path());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->getInt("currentLevel"), 4);
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(SqlitePrefsStore, StaleWalOfMovedFileIsMovedWithIt) {
     TempDir dir;
     writeBytes(dir.path() / "save.db", "garbage garbage garbage garbage");
@@ -337,19 +373,50 @@ TEST(SqlitePrefsStore, DataFolderThatCannotExistFallsBackToMemory) {
     EXPECT_EQ(readBytes(dir.path() / "file"), "x");
 }
 
+// The file holds 64-bit integers: the edges of 32 bits are read, anything past either end (also what still fits 32
+// bits unsigned) is ignored with one line naming its key.
 TEST(SqlitePrefsStore, OutOfRangeIntegerInFileIsIgnoredWithLogLine) {
+    const struct {
+        const char* key;
+        const char* stored;
+        bool read;
+    } cases[] = {
+        {"max", "2147483647", true},
+        {"min", "-2147483648", true},
+        {"justPastMax", "2147483648", false},
+        {"fitsUnsigned", "3000000000", false},
+        {"pastUnsigned", "4294967296", false},
+        {"justPastMin", "-2147483649", false},
+        {"currentLevel", "99999999999", false},
+    };
     TempDir dir;
     SqlitePrefsStore::open(dir.path()).reset();
     sqlite3* db = nullptr;
     sqlite3_open((dir.path() / "save.db").c_str(), &db);
-    sqlite3_exec(db, "INSERT INTO prefs VALUES ('currentLevel', 99999999999)", nullptr, nullptr, nullptr);
+    for (const auto& c : cases) {
+        const std::string insert = std::string("INSERT INTO prefs VALUES ('") + c.key + "', " + c.stored + ")";
+        ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << insert;
+    }
     sqlite3_close(db);
 
     LogCapture log;
     auto store = SqlitePrefsStore::open(dir.path());
     ASSERT_TRUE(store);
-    EXPECT_FALSE(store->hasKey("currentLevel"));
-    EXPECT_EQ(log.lines.size(), 1u);
+    std::size_t ignored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->hasKey(c.key), c.read);
+        if (c.read) {
+            EXPECT_EQ(std::to_string(store->getInt(c.key)), c.stored);
+            continue;
+        }
+        ++ignored;
+        const std::string quoted = std::string("\"") + c.key + "\"";
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [&](const std::string& line) { return line.find(quoted) != std::string::npos; }),
+                  1);
+    }
+    EXPECT_EQ(log.lines.size(), ignored);
 }
 
 // A save.db holding two values, closed cleanly.

@@ -1,31 +1,36 @@
 #include "presentation/number_util.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <locale>
 #include <string>
+#include <utility>
 
 namespace game {
 namespace {
 
-/// Number conventions with the given separators, grouped by three.
+/// Number conventions with the given separators and group sizes (numpunct's form: from the right, the last size
+/// repeating), grouped by three unless told.
 class Separators : public std::numpunct<char> {
 public:
-    Separators(char decimal, char group) : decimal_(decimal), group_(group) {}
+    Separators(char decimal, char group, std::string grouping)
+        : decimal_(decimal), group_(group), grouping_(std::move(grouping)) {}
 
 protected:
     char do_decimal_point() const override { return decimal_; }
     char do_thousands_sep() const override { return group_; }
-    std::string do_grouping() const override { return "\3"; }
+    std::string do_grouping() const override { return grouping_; }
 
 private:
     char decimal_;
     char group_;
+    std::string grouping_;
 };
 
-std::locale withSeparators(char decimal, char group) {
-    return std::locale(std::locale::classic(), new Separators(decimal, group));
+std::locale withSeparators(char decimal, char group, std::string grouping = "\3") {
+    return std::locale(std::locale::classic(), new Separators(decimal, group, std::move(grouping)));
 }
 
 TEST(NumberUtil, FormatNumberKeepsThreeDigitsAndPicksTheUnit) {
@@ -57,6 +62,28 @@ TEST(NumberUtil, FormatNumberKeepsThreeDigitsAndPicksTheUnit) {
     EXPECT_EQ(NumberUtil::FormatNumber(-5'000, comma), "-5.000");
     // The classic locale, which names no grouping, groups by three.
     EXPECT_EQ(NumberUtil::FormatNumber(-5'000, std::locale::classic()), "-5,000");
+}
+
+// Groups follow the locale's sizes from the right, the last one repeating, as the Indian convention groups a lakh.
+TEST(NumberUtil, FormatNumberGroupsByTheLocalesSizes) {
+    const struct {
+        const char* name;
+        std::string grouping;
+        std::int64_t num;
+        const char* text;
+    } cases[] = {
+        {"3 then 2", "\3\2", -1'234'567, "-12,34,567"},
+        {"3 then 2, the 2 repeating", "\3\2", -123'456'789, "-12,34,56,789"},
+        {"3 then 2, too short for a second group", "\3\2", -1'234, "-1,234"},
+        {"4", "\4", -1'234'567, "-123,4567"},
+        {"2 then 3", "\2\3", -1'234'567, "-12,345,67"},
+        {"3, then no more groups", std::string("\3") + char(CHAR_MAX), -1'234'567, "-1234,567"},
+        {"none", "", -1'234'567, "-1234567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NumberUtil::FormatNumber(c.num, withSeparators('.', ',', c.grouping)), c.text);
+    }
 }
 
 TEST(NumberUtil, MapValueToRangeIsLinearAndUnclamped) {

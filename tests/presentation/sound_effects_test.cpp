@@ -70,15 +70,33 @@ TEST_F(SoundEffectsTest, QueuedHitsPlayOneAfterAnotherAndStopKeepsThePendingOnes
     EXPECT_EQ(sound_->pendingPlays(), 0);
 }
 
+// The kept object is known by its id, whose serial is never reused: a new object may be given the freed address of
+// the old one, so a pointer compared after a load could not tell them apart. The plays waiting while the clip plays
+// must go with it.
 TEST_F(SoundEffectsTest, TheFirstInstanceSurvivesLoadsAndLaterOnesRemoveThemselves) {
-    ASSERT_NE(sound_, nullptr);
+    ASSERT_NE(source_, nullptr);
+    const engine::ObjectId kept = sound_->gameObject().id();
+    const engine::Ref<SoundEffects> first(sound_);
+    sound_->playHit();
+    engine_.frame();
+    ASSERT_EQ(source_->plays, 1); // the clip now plays until the test ends it
     for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(first) << "the first instance is still there";
+        first->playHit();
         engine::SceneManager::loadScene("Sounding");
         engine_.frame();
         engine_.frame();
-        EXPECT_EQ(SoundEffects::Instance(), sound_);
+        SoundEffects* now = SoundEffects::Instance();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->gameObject().id(), kept);
+        EXPECT_EQ(now->pendingPlays(), load + 1) << "the waiting plays went with it";
         EXPECT_EQ(engine_.scene().componentsOfType<SoundEffects>().size(), 1u);
     }
+    ASSERT_TRUE(first);
+    source_->playing = false;
+    engine_.frame();
+    EXPECT_EQ(source_->plays, 2) << "the first source plays on";
 }
 
 // A base's hook knows whom it was taken from: the player's capture, the player's loss and the bot's capture of a

@@ -22,19 +22,18 @@ fail() {
 for tool in Xvfb xdotool openbox; do
     command -v "$tool" >/dev/null || { echo "real-window test skipped: $tool is not installed"; exit 77; }
 done
+# Xvfb takes the first free display itself and writes its number once it is ready, so copies of this test started
+# at the same time never share a screen (a free number picked beforehand could be taken by the other copy first).
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
 display=""
-for n in $(seq 91 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        sleep 0.1
-    done
-    if [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+for _ in $(seq 100); do
+    read -r display <"$work/display" 2>/dev/null && [ -n "$display" ] && break
+    kill -0 "${pids[0]}" 2>/dev/null || break
+    sleep 0.1
 done
 [ -n "$display" ] || { echo "real-window test skipped: Xvfb could not start ($(tail -1 "$work/xvfb.log"))"; exit 77; }
-export DISPLAY=$display
+export DISPLAY=":$display"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 # Under the sanitizers, the system libraries of a real window (D-Bus, the X11 libraries SDL opens and closes itself)
@@ -57,7 +56,15 @@ wait_log() { # pattern, seconds
     done
     return 1
 }
-window=$(xdotool search --sync --onlyvisible --name '^Flagfall$' | head -1)
+# One search at a time, repeated: a window that goes away while xdotool looks at it ends that search with an X error
+# (BadWindow), which --sync does not survive.
+window=""
+for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^Flagfall$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
 [ -n "$window" ] || fail "no window appeared"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 wait_log 'scene "ChooseCountry" loaded' 20 || fail "the campaign screen did not open"

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/renderable.h"
+
+#include <array>
+
+namespace engine {
+class SpriteRenderer;
+class Transform;
+} // namespace engine
+
+namespace game {
+
+class Cell;
+
+/// The looks of a base around its disc, drawn only and never touching the rules: a soft glow and a dark outline
+/// in its owner's colour with a gentle pulse on each step up of its count, a shockwave ring and a popping count
+/// when it changes hands, sparks where hostile units land, and the aiming arrow with the number of units it will
+/// send. Everything runs on the game clock, so it pauses with the game. Drawn under the discs; CellLookTop draws the
+/// parts that lie over them.
+class CellLook : public engine::Renderable {
+public:
+    static constexpr float kCaptureSeconds = 0.55f; // shockwave and count pop
+    static constexpr float kPulseSeconds = 0.3f;
+    static constexpr float kSparkSeconds = 0.3f;
+
+    CellLook();
+    engine::Ref<Cell> cell;
+    engine::Ref<engine::Transform> countText; // grows for a moment when the base changes hands
+
+    void update() override;
+    void render(engine::Renderer& renderer, const engine::Camera& camera) override;
+    /// The parts over the discs: the owner's ring, sparks, the aim's target ring and its count badge.
+    void renderTop(engine::Renderer& renderer, const engine::Camera& camera);
+
+    /// Game seconds since the base last changed hands; negative when it never did while looked at.
+    float sinceCapture() const;
+    /// Size factor of the pulse now, 1 at rest.
+    float pulse() const;
+
+private:
+    struct Spark {
+        float start = -1;
+        float angle = 0;
+    };
+    float discPixels(const engine::Camera& camera) const;
+    engine::Color ownerColor() const;
+    void drawArrow(engine::Renderer& renderer, const engine::Camera& camera, float disc, bool top);
+
+    bool seen_ = false;
+    int lastOwner_ = 0;
+    int lastAmount_ = 0;
+    float captureStart_ = -1;
+    float pulseStart_ = -1;
+    std::array<Spark, 6> sparks_{};
+    std::size_t nextSpark_ = 0;
+    engine::Vec3 countScale_{1, 1, 1};
+    engine::Vec3 labelsClearOf_{1e30f, 0, 0}; // where the labels were last told the base stands
+};
+
+/// Draws a CellLook's parts that lie over the discs.
+class CellLookTop : public engine::Renderable {
+public:
+    CellLookTop();
+    engine::Ref<CellLook> look;
+    void render(engine::Renderer& renderer, const engine::Camera& camera) override;
+};
+
+/// A short trail fading behind a projectile, in the colour of its picture.
+class UnitTrail : public engine::Renderable {
+public:
+    UnitTrail();
+    engine::Ref<engine::SpriteRenderer> picture;
+    void render(engine::Renderer& renderer, const engine::Camera& camera) override;
+
+private:
+    bool started_ = false;
+    engine::Vec3 start_;
+};
+
+} // namespace game
