@@ -3,6 +3,7 @@
 #include "app/sound_setup.h"
 #include "fixtures/campaign_fixture.h"
 #include "fixtures/disk_audio.h"
+#include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
 #include "presentation/battle_sounds.h"
 #include "presentation/soundscape.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace game::testing {
 namespace {
@@ -136,8 +136,8 @@ TEST_F(BattleSound, TheSettingsScreenAppliesAndStoresTheVolumesAndTheMuteSwitch)
 // unusable stored value keeps its default.
 TEST(SoundSettingsAtStart, TheStoredVolumesAndMuteAreAppliedWhenTheGameStarts) {
     resetMixer();
-    std::string pattern = (std::filesystem::temp_directory_path() / "flagfall-volumes-XXXXXX").string();
-    const std::filesystem::path dir = ::mkdtemp(pattern.data());
+    const TempDir temp("flagfall-volumes");
+    const std::filesystem::path& dir = temp.path();
     {
         auto store = platform::SqlitePrefsStore::open(dir);
         ASSERT_TRUE(store);
@@ -156,7 +156,6 @@ TEST(SoundSettingsAtStart, TheStoredVolumesAndMuteAreAppliedWhenTheGameStarts) {
     }
     platform::setPrefs(nullptr);
     resetMixer();
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
