@@ -115,6 +115,13 @@ TEST(SoundBank, EachMusicTrackIsUnderAMinuteAndLoopsWithoutAStepAtItsSeam) {
         EXPECT_GT(engine::synth::peak({out.begin() + 2 * static_cast<std::ptrdiff_t>(seam - around),
                                        out.begin() + 2 * static_cast<std::ptrdiff_t>(seam)}),
                   0.01f);
+        // The second pass starts with the first one's tails still ringing, so it is not the first pass's start
+        // from silence again (which a restarted loop would be, cutting those tails off).
+        float carried = 0;
+        for (std::size_t i = 0; i < 2 * around; ++i) {
+            carried = std::max(carried, std::abs(out[2 * seam + i] - out[i]));
+        }
+        EXPECT_GT(carried, 0.01f);
         EXPECT_LT(engine::synth::peak(out), 0.9f); // headroom under the mixer's ceiling
     }
 }
