@@ -144,21 +144,26 @@ void buildAds() {
     initializer.rewardedVideoAds = &rewarded;
 }
 
-/// The sound row of the settings card: music and effects volumes, each with a minus and a plus control, and the
-/// mute switch. Made when the card first opens, not with the scene: the objects a scene makes decide the slots that
-/// every later battle's objects are given, and the order of the projectiles' contacts follows those slots, so a
-/// campaign screen whose settings stay closed must make exactly the objects it always made.
+/// The sound rows of the settings card: music and effects volumes on a line each, with a minus and a plus control
+/// wide enough for a thumb on a portrait phone, and the mute switch beside both. Made when the card first opens, not
+/// with the scene: the objects a scene makes decide the slots that every later battle's objects are given, and the
+/// order of the projectiles' contacts follows those slots, so a campaign screen whose settings stay closed must make
+/// exactly the objects it always made.
 void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
     GameObject& sound = child(card, "Sound");
-    sound.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.74f, 0.96f, 0.9f);
-    addText(child(sound, "SoundHeader"), "Sound", 28, rectOf(0, 0, 1, 0.32f), kPanelLayer + 5);
+    sound.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.63f, 0.96f, 0.9f);
+    addText(child(sound, "SoundHeader"), "Sound", 28, rectOf(0, 0, 1, 0.2f), kPanelLayer + 5);
     const engine::Ref<game::SettingsController> handle(&settings);
     const Color stepColor = Color::bytes(104, 122, 146);
-    auto volume = [&](const std::string& name, const std::string& caption, float x0, auto get, auto set) {
-        addText(child(sound, name + "Caption"), caption, 24, rectOf(x0, 0.36f, x0 + 0.14f, 1), kPanelLayer + 5,
+    // A control's share of the row, with a few pixels between neighbours.
+    const auto inset = [](float x0, float y0, float x1, float y1) {
+        return UiRect{{x0, y0}, {x1, y1}, {4, 3}, {-4, -3}};
+    };
+    auto volume = [&](const std::string& name, const std::string& caption, float y0, float y1, auto get, auto set) {
+        addText(child(sound, name + "Caption"), caption, 24, rectOf(0, y0, 0.24f, y1), kPanelLayer + 5,
                 engine::TextAlign::Right);
         addButton(
-            sound, name + "Down", "−", rectOf(x0 + 0.15f, 0.36f, x0 + 0.22f, 1), kPanelLayer + 2,
+            sound, name + "Down", "−", inset(0.26f, y0, 0.38f, y1), kPanelLayer + 2,
             [handle, get, set] {
                 if (game::SettingsController* c = handle.get()) {
                     (c->*set)(get(*c) - game::SettingsController::kVolumeStep);
@@ -166,9 +171,9 @@ void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
             },
             stepColor);
         engine::Text& value =
-            addText(child(sound, name + "Value"), "", 24, rectOf(x0 + 0.22f, 0.36f, x0 + 0.31f, 1), kPanelLayer + 5);
+            addText(child(sound, name + "Value"), "", 24, rectOf(0.38f, y0, 0.52f, y1), kPanelLayer + 5);
         addButton(
-            sound, name + "Up", "+", rectOf(x0 + 0.31f, 0.36f, x0 + 0.38f, 1), kPanelLayer + 2,
+            sound, name + "Up", "+", inset(0.52f, y0, 0.64f, y1), kPanelLayer + 2,
             [handle, get, set] {
                 if (game::SettingsController* c = handle.get()) {
                     (c->*set)(get(*c) + game::SettingsController::kVolumeStep);
@@ -178,14 +183,15 @@ void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
         return engine::Ref<engine::Text>(&value);
     };
     settings.musicVolumeText = volume(
-        "MusicVolume", "Music", 0.0f, [](const game::SettingsController& c) { return c.soundSettings().musicVolume; },
+        "MusicVolume", "Music", 0.24f, 0.6f,
+        [](const game::SettingsController& c) { return c.soundSettings().musicVolume; },
         &game::SettingsController::setMusicVolume);
     settings.effectsVolumeText = volume(
-        "EffectsVolume", "Effects", 0.4f,
+        "EffectsVolume", "Effects", 0.64f, 1.0f,
         [](const game::SettingsController& c) { return c.soundSettings().effectsVolume; },
         &game::SettingsController::setEffectsVolume);
     GameObject& mute = addButton(
-        sound, "Mute", "", rectOf(0.81f, 0.36f, 1, 1), kPanelLayer + 2,
+        sound, "Mute", "", inset(0.7f, 0.24f, 1, 1), kPanelLayer + 2,
         [handle] {
             if (game::SettingsController* c = handle.get()) {
                 c->setMuted(!c->soundSettings().muted);
@@ -220,7 +226,7 @@ GameObject& buildSettings(GameObject& root, game::SettingsController& settings, 
 
     // Difficulty: a header, then one button per level; the button's parts are found by kind and position.
     GameObject& difficulty = child(card, "Difficulty");
-    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.14f, 0.96f, 0.43f);
+    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.13f, 0.96f, 0.38f);
     addText(child(difficulty, "DifficultyHeader"), "Difficulty", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
     const char* names[] = {"Easy", "Normal", "Hard"};
     for (int i = 0; i < 3; ++i) {
@@ -252,7 +258,7 @@ GameObject& buildSettings(GameObject& root, game::SettingsController& settings, 
 
     // Weapons: a header, then one button per projectile picture.
     GameObject& weapons = child(card, "Weapons");
-    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.45f, 0.96f, 0.72f);
+    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.40f, 0.96f, 0.62f);
     addText(child(weapons, "WeaponsHeader"), "Weapon", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
     const auto pictures = game::weaponPictures();
     for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
