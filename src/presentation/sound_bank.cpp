@@ -192,7 +192,8 @@ Score launch(int variant) {
 }
 
 Score tick(int variant) {
-    constexpr std::array<float, 4> kPitches{93, 96, 94, 98};
+    // A, C, B and D: notes of the battle's A minor, so a dense stream never rubs against the music.
+    constexpr std::array<float, 4> kPitches{93, 96, 95, 98};
     Score s = oneShot({click(4, 0.018f, 0.8f), noiseBand(5200, 0, 0.3f, 0.001f, 0.006f, 0.5f)}, 0.08f);
     s.notes = {{0, 0.01f, kPitches[static_cast<std::size_t>(variant) % kPitches.size()], 1, 0}, {0, 0.005f, 60, 1, 1}};
     return s;
@@ -257,9 +258,10 @@ Score sting() {
 }
 
 Score reward() {
+    // A D major arpeggio: rewards are handed out on the campaign screen, whose music is in D major.
     Score s = oneShot({bell(0.8f, 0.45f, 0.4f, -0.2f), bell(0.5f, 0.5f, 0.25f, 0.25f)}, 0.35f, 0.2f, 0.18f);
-    s.notes = {{0.00f, 0.06f, 76, 0.8f, 0}, {0.07f, 0.06f, 80, 0.85f, 0}, {0.14f, 0.06f, 83, 0.9f, 0},
-               {0.21f, 0.5f, 88, 1, 0},     {0.40f, 0.1f, 83, 0.5f, 1},   {0.47f, 0.3f, 88, 0.5f, 1}};
+    s.notes = {{0.00f, 0.06f, 74, 0.8f, 0}, {0.07f, 0.06f, 78, 0.85f, 0}, {0.14f, 0.06f, 81, 0.9f, 0},
+               {0.21f, 0.5f, 86, 1, 0},     {0.40f, 0.1f, 81, 0.5f, 1},   {0.47f, 0.3f, 86, 0.5f, 1}};
     return s;
 }
 
