@@ -1,6 +1,7 @@
 // The browser's host for the game: the page's frame callback runs Application::step(), the data folder lives in
 // the browser's IndexedDB, and the canvas follows the page's size. Everything else is the desktop game unchanged.
 #include "app/app.h"
+#include "app/scene_state.h"
 #include "battle/bullet.h"
 #include "battle/cell.h"
 #include "battle/full_action.h"
@@ -199,63 +200,16 @@ EMSCRIPTEN_KEEPALIVE void flagfall_hidden(int hidden) {
     }
 }
 
-/// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the frames of sound mixed so far
-/// (0 until the page lets sound start), the scene, the pixel ratio, and
-/// the projectiles in flight, every base with its owner, units, position and disc radius in CSS pixels, and the
-/// transfers under way (source and target base names, the sender, units in flight and still to leave), and the active
-/// buttons (centre and size in CSS pixels).
+/// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the pixel ratio, the frames of
+/// sound mixed so far (0 until the page lets sound start), and the scene's state as `--print-state` prints it
+/// (bases, transfers, active buttons, start count, result panel), in CSS pixels.
 EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
     nlohmann::json state = {{"frames", gFrames},
                             {"stepMs", gStepMs},
                             {"pixelRatio", gPixelRatio},
                             {"audioFrames", engine::Audio::mixedFrames()}};
     if (gApp && gApp->engine()) {
-        engine::Engine& engine = *gApp->engine();
-        state["scene"] = engine::SceneManager::activeScene();
-        if (engine.renderer()) {
-            state["width"] = engine.renderer()->width();
-            state["height"] = engine.renderer()->height();
-        }
-        nlohmann::json bases = nlohmann::json::array();
-        const engine::Camera& camera = engine.scene().camera();
-        for (game::Cell* cell : engine.scene().componentsOfType<game::Cell>()) {
-            const engine::Vec2 at = camera.worldToScreen(cell->transform().position());
-            const engine::SpriteRenderer* disc = cell->planetSprite.get();
-            const float radius =
-                disc ? disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x) * camera.pixelsPerUnit() : 0;
-            bases.push_back({{"name", cell->gameObject().name},
-                             {"owner", cell->playerNumber},
-                             {"amount", cell->amount},
-                             {"x", at.x / gPixelRatio},
-                             {"y", at.y / gPixelRatio},
-                             {"radius", radius / gPixelRatio}});
-        }
-        state["bases"] = std::move(bases);
-        nlohmann::json transfers = nlohmann::json::array();
-        for (const auto& action : game::MainController::actionList) {
-            const game::Cell* from = action->fromCell.get();
-            const game::Cell* to = action->toCell.get();
-            transfers.push_back({{"from", from ? from->gameObject().name : ""},
-                                 {"to", to ? to->gameObject().name : ""},
-                                 {"owner", action->fromPlayerNumber},
-                                 {"inTravel", action->amountInTravel},
-                                 {"left", action->amountLeft}});
-        }
-        state["transfers"] = std::move(transfers);
-        state["projectiles"] = engine.scene().componentsOfType<game::Bullet>().size();
-        // The screen's active buttons by object name, at their centres, so a test can tap "StartGame".
-        nlohmann::json controls = nlohmann::json::object();
-        for (engine::UiElement* element : engine.scene().uiElements()) {
-            auto* button = dynamic_cast<engine::Button*>(element);
-            if (button && button->activeAndEnabled()) {
-                const auto r = button->screenRect(camera.viewportWidth(), camera.viewportHeight());
-                controls[button->gameObject().name] = {{"x", r.center().x / gPixelRatio},
-                                                       {"y", r.center().y / gPixelRatio},
-                                                       {"width", (r.right - r.left) / gPixelRatio},
-                                                       {"height", (r.bottom - r.top) / gPixelRatio}};
-            }
-        }
-        state["controls"] = std::move(controls);
+        state.update(app::sceneState(gPixelRatio));
     }
     scratch() = state.dump();
     return scratch().c_str();

@@ -1,5 +1,6 @@
 #include "ads/interstitial_ads.h"
 
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/analytics.h"
 
@@ -25,7 +26,9 @@ void InterstitialAds::ShowInterstitialAd() {
 }
 
 void InterstitialAds::showMissedVideo() {
-    if (amountOfMissedVideos >= 1 && isReady) {
+    // A scene load already asked for (the battle after a press on Start) would start under the advert.
+    const bool betweenBattles = onCampaignScreen && engine::SceneManager::pendingScene().empty();
+    if (amountOfMissedVideos >= 1 && isReady && betweenBattles) {
         --amountOfMissedVideos;
         platform::ads().show(myPlacementId);
         platform::analytics().customEvent("Interstitial Ad Loaded Delayed");

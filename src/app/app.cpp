@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/run_modes.h"
+#include "app/scene_state.h"
 #include "app/scenes.h"
 #include "app/sound_setup.h"
 #include "battle/field_hash.h"
@@ -24,6 +25,11 @@
 #include <iostream>
 
 namespace app {
+
+namespace {
+// The whole fade of a scene change, out and in, real seconds.
+constexpr double kSceneFadeSeconds = 0.2;
+} // namespace
 
 Application::Application(std::vector<std::string> args) : args_(std::move(args)) {}
 
@@ -89,6 +95,9 @@ bool Application::start() {
     config.maxTicks = o.ticks.value_or(0);
     config.width = o.windowWidth;
     config.height = o.windowHeight;
+    // A scene change fades through a dark cover with the next scene loaded under it; the level capture pictures
+    // each field at once.
+    config.sceneFadeSeconds = o.captureLevels ? 0.0 : kSceneFadeSeconds;
     engine::Screen::setPixelsPerPoint(o.pixelRatio); // the browser's host sets it again from the page every frame
 
     std::unique_ptr<engine::Renderer> window;
@@ -150,6 +159,10 @@ int Application::finish() {
         if (o.printHash) {
             std::printf("field hash %016" PRIx64 " after %" PRIu64 " ticks\n", game::fieldHash(),
                         engine::Time::tickCount());
+            std::fflush(stdout);
+        }
+        if (o.printState) {
+            std::printf("%s\n", sceneState().dump().c_str());
             std::fflush(stdout);
         }
         engine_.reset();

@@ -4,6 +4,7 @@
 #include "battle/cell.h"
 #include "controllers/bot_turn.h"
 #include "controllers/main_controller.h"
+#include "controllers/result_screen.h"
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -68,6 +69,9 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
         inFlight += action->amountInTravel > 0 ? action->amountInTravel : 0;
     }
     peakProjectiles_ = std::max(peakProjectiles_, inFlight);
+    if (controller->getGameResult() != Controller::GameState::InProgress) {
+        pressContinue();
+    }
 
     if (engine::SceneManager::pendingScene() == afterScene) {
         const bool won = controller->getGameResult() == Controller::GameState::PlayerWon;
@@ -85,6 +89,21 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
     if (now >= nextMove_) {
         nextMove_ += movePeriodSeconds;
         move(*controller);
+    }
+}
+
+void Autoplay::pressContinue() {
+    // The result panel's control is pressed in the first tick it shows (again if the panel was withdrawn and came
+    // back), through its own action, so the battle leaves exactly when its controller asks for the next scene, as
+    // it did before there was a panel.
+    auto screens = engine::Scene::current().componentsOfType<game::ResultScreen>();
+    game::ResultScreen* result = screens.empty() ? nullptr : screens.front();
+    if (!result || !result->shown() || result->continueRequested()) {
+        return;
+    }
+    engine::Button* button = result->continueButton.get();
+    if (button && button->activeAndEnabled() && button->onClick) {
+        button->onClick();
     }
 }
 
@@ -157,10 +176,10 @@ template <class Controller> void Autoplay::move(Controller& controller) {
     engine::StampedInput press;
     press.tick = tick;
     press.pointer.type = engine::PointerEvent::Type::Down;
-    press.pointer.position = camera.worldToScreen(strongest->transform().position());
+    press.pointer.position = camera.worldToScreen(strongest->picturePosition());
     engine::StampedInput release = press;
     release.pointer.type = engine::PointerEvent::Type::Up;
-    release.pointer.position = camera.worldToScreen(weakest->transform().position());
+    release.pointer.position = camera.worldToScreen(weakest->picturePosition());
     engine::Input::pushAt(press);
     engine::Input::pushAt(release);
 }

@@ -12,7 +12,8 @@ namespace app {
 /// A scripted player for headless runs, on a persistent object: on the campaign screen it presses the start
 /// control; in every world or province battle it takes the player's side (every few seconds it sends its strongest
 /// base at the weakest base it does not own, by pointer gestures as a person would), and when a battle ends it hands
-/// one JSON line to `report`. After `battleLimit` battles (0: no limit) it ends the run.
+/// one JSON line to `report`; it presses the result panel's Continue as soon as it shows. After `battleLimit` battles
+/// (0: no limit) it ends the run.
 class Autoplay : public engine::Component {
 public:
     std::uint64_t battleLimit = 0;
@@ -29,6 +30,7 @@ public:
 private:
     static constexpr std::uint64_t kCampaignSettleTicks = 6;
     void pressStart();
+    void pressContinue();
     template <class Controller> void follow(const char* afterScene);
     template <class Controller> void startBattle(Controller& controller);
     template <class Controller> void move(Controller& controller);

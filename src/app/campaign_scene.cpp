@@ -12,15 +12,19 @@
 #include "engine/texture.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
+#include "platform/prefs_store.h"
 #include "presentation/dont_destroy_on_load_unload.h"
 #include "presentation/soundscape.h"
 #include "screens/choose_country_main_controller.h"
 #include "screens/settings_controller.h"
+#include "state/battle_recap.h"
 #include "state/game_instance.h"
+#include "state/stored_keys.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -348,6 +352,16 @@ void buildChooseCountryScene() {
             }
         },
         Color::bytes(46, 160, 84));
+
+    // The last battle's recap, under the start control, once a battle has been fought.
+    const std::vector<game::BattleRecap> recaps = game::StoredKeys::readBattleRecaps(platform::prefs());
+    if (!recaps.empty()) {
+        GameObject& last = scene.create("LastBattle");
+        auto& shade = last.addComponent<engine::TextureImage>();
+        shade.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-250, -244}, {250, -214}};
+        shade.color = Color::bytes(10, 16, 28, 200);
+        addText(last, recaps.back().summary(), 17, shade.rect, engine::layer::kUi + 5);
+    }
 
     GameObject& settingsRoot = scene.create("SettingsController");
     settingsRoot.tag = "SettingsController";

@@ -35,11 +35,17 @@ struct Flag {
     bool value;
 };
 const Flag kFlags[] = {
-    {"--headless", &Options::headless, true}, {"--no-render", &Options::render, false},
-    {"--verbose", &Options::verbose, true},   {"--print-hash", &Options::printHash, true},
-    {"--help", &Options::help, true},         {"-h", &Options::help, true},
-    {"--version", &Options::version, true},   {"--capture-levels", &Options::captureLevels, true},
-    {"--autoplay", &Options::autoplay, true}, {"--events", &Options::events, true},
+    {"--headless", &Options::headless, true},
+    {"--no-render", &Options::render, false},
+    {"--verbose", &Options::verbose, true},
+    {"--print-hash", &Options::printHash, true},
+    {"--help", &Options::help, true},
+    {"-h", &Options::help, true},
+    {"--version", &Options::version, true},
+    {"--capture-levels", &Options::captureLevels, true},
+    {"--autoplay", &Options::autoplay, true},
+    {"--events", &Options::events, true},
+    {"--print-state", &Options::printState, true},
 };
 
 /// Options with a value: each stores it or returns what is wrong with it.
@@ -175,6 +181,7 @@ std::string usage() {
            "  --ticks N           stop after N simulation ticks (1/60 s each)\n"
            "  --speed 0|1|2       time scale: paused, normal or double speed\n"
            "  --print-hash        print the final battle-field hash\n"
+           "  --print-state       print the final scene's state (bases, transfers, controls, result) as JSON\n"
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --window WxH        window (or headless picture) size in pixels (default 1280x720)\n"
            "  --pixel-ratio R     pixels per point, for the smallest labels and touch targets (default 1; a phone's\n"

@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::uint64_t> ticks;   ///< simulation ticks
     int speed = 1;                        ///< time scale: 0 paused, 1 normal, 2 double
     bool printHash = false;               ///< print the final battle-field hash on stdout
+    bool printState = false;              ///< print the final scene's state as one JSON object on stdout
     bool captureLevels = false;           ///< one picture per campaign level, then exit
     bool autoplay = false;                ///< a scripted player plays the world battles; one JSON line per battle
     std::optional<std::uint64_t> battles; ///< with --autoplay: stop after this many battles

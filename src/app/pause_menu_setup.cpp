@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace app {
 
@@ -34,11 +35,12 @@ engine::Button& addPanelButton(engine::GameObject& parent, const std::string& na
 
 } // namespace
 
-engine::GameObject& addPauseMenu() {
+engine::GameObject& addPauseMenu(std::function<bool()> countDecidedOutcome) {
     engine::Scene& scene = engine::Scene::current();
     const auto pt = [](float points) { return engine::Screen::pixels(points); };
     engine::GameObject& root = scene.create("PauseMenu");
     auto& menu = root.addComponent<game::PauseMenu>();
+    menu.countDecidedOutcome = std::move(countDecidedOutcome);
     // A control's click calls one of the menu's actions, while the menu lives.
     auto action = [handle = engine::Ref<game::PauseMenu>(&menu)](void (game::PauseMenu::*act)()) {
         return [handle, act] {

@@ -1,14 +1,18 @@
 #include "app/province_scenes.h"
 
+#include "app/battle_flow_setup.h"
 #include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
 #include "battle/battle_templates.h"
+#include "controllers/fair_start.h"
+#include "controllers/result_screen.h"
 #include "controllers/single_country_main_controller.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
+#include "state/game_instance.h"
 
 #include <memory>
 
@@ -48,7 +52,36 @@ void buildSingleCountryScene() {
     caption.text = "Next country";
     caption.fontSize = 22;
     caption.color = {1, 1, 1, 1};
-    addPauseMenu();
+    engine::GameObject& pause = addPauseMenu([handle] {
+        game::SingleCountryMainController* c = handle.get();
+        return c && c->countOutcomeOnLeave();
+    });
+    if (!showsBattleFlow()) {
+        return;
+    }
+    game::FairStart& start = addFairStart(object);
+    // The controller starts its clock once the camera has settled on the country; the count holds it right there.
+    controller.onClockStarts = [start = engine::Ref<game::FairStart>(&start)] {
+        if (game::FairStart* s = start.get()) {
+            s->begin();
+        }
+    };
+    start.ready = [handle] {
+        const game::SingleCountryMainController* c = handle.get();
+        return c && c->clockRunning();
+    };
+    game::ResultScreen& result = addResultScreen(object, &pause);
+    result.watch(controller);
+    result.hideWhenShown.emplace_back(&next);
+    start.onStart = [r = engine::Ref<game::ResultScreen>(&result)] {
+        if (game::ResultScreen* shown = r.get()) {
+            shown->battleClockStarted();
+        }
+    };
+    result.describeBattle = [](game::BattleRecap& recap) {
+        const mapkit::Country* fought = game::GameInstance::getInstance().singleChosenCountry;
+        recap.country = fought ? fought->name : "";
+    };
 }
 
 void registerProvinceScenes() {

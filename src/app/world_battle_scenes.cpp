@@ -1,16 +1,21 @@
 #include "app/world_battle_scenes.h"
 
+#include "app/battle_flow_setup.h"
 #include "app/owner_log.h"
 #include "app/pause_menu_setup.h"
 #include "app/sound_setup.h"
 #include "battle/battle_templates.h"
+#include "battle/cell.h"
+#include "controllers/fair_start.h"
 #include "controllers/main_controller.h"
+#include "controllers/result_screen.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
 #include "state/game_instance.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -41,7 +46,40 @@ void buildMainScene() {
     });
     playSceneMusic(game::MusicTrack::Battle);
     scene.create("OwnerLog").addComponent<OwnerLog>();
-    addPauseMenu();
+    engine::GameObject& pause = addPauseMenu([handle = engine::Ref<game::MainController>(controller)] {
+        game::MainController* c = handle.get();
+        return c && c->countOutcomeOnLeave();
+    });
+
+    engine::Ref<game::MainController> handle(&controller);
+    if (game::GameInstance::TEST_MODE || !showsBattleFlow()) {
+        return; // the level capture pictures each starting field as it is; without pictures battles flow as ever
+    }
+    game::FairStart& start = addFairStart(object);
+    // The bases are made in the controller's first tick and start in the next; the clock stops after that.
+    start.ready = [handle] {
+        const game::MainController* c = handle.get();
+        return c && !c->allCells.empty() && std::all_of(c->allCells.begin(), c->allCells.end(), [](const auto& h) {
+                   const game::Cell* cell = game::cellOf(h);
+                   return !cell || cell->isInvoking("increaseAmount");
+               });
+    };
+    start.settled = [map = engine::Ref<mapkit::WorldMap>(&map)] {
+        const mapkit::WorldMap* m = map.get();
+        return !m || !m->isFlying();
+    };
+
+    game::ResultScreen& result = addResultScreen(object, &pause);
+    result.watch(controller);
+    result.hideWhenShown.emplace_back(&hand);
+    start.onStart = [r = engine::Ref<game::ResultScreen>(&result)] {
+        if (game::ResultScreen* shown = r.get()) {
+            shown->battleClockStarted();
+        }
+    }; // the first level's hint has nothing more to say
+    result.describeBattle = [](game::BattleRecap& recap) {
+        recap.level = game::GameInstance::getInstance().currentLevel;
+    };
 }
 
 void registerWorldBattleScenes() {

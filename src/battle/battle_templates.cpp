@@ -53,20 +53,23 @@ engine::ObjectTemplate makeCellTemplate() {
                 auto& arrow = base.addComponent<engine::LineRenderer>(engine::layer::kWorld - 5);
                 arrow.color = kArrowColor;
                 arrow.enabled = false; // the base's look draws the arrow
-                auto& disc = base.addComponent<engine::SpriteRenderer>();
+                // The picture (disc, count, hover ring) hangs on a child of its own, which a crowded field may draw
+                // a little beside the base; the base's own position stays where its units fly and land.
+                engine::GameObject& picture = scene.create("Picture", &base.transform());
+                auto& disc = picture.addComponent<engine::SpriteRenderer>();
                 disc.sprite = engine::shapes::disc();
                 disc.size = {kDiscDiameter, kDiscDiameter};
                 disc.minPoints = kDiscMinPoints;
                 auto& clickArea = base.addComponent<engine::Collider>();
                 clickArea.size = {kDiscDiameter, kDiscDiameter};
 
-                engine::GameObject& count = scene.create("Count", &base.transform());
+                engine::GameObject& count = scene.create("Count", &picture.transform());
                 auto& text = count.addComponent<engine::TextMesh>();
                 text.size = kCountTextHeight;
                 text.minPoints = engine::Screen::kMinLabelPoints;
                 text.color = kNeutralTextColor;
 
-                engine::GameObject& hover = scene.create("Hover", &base.transform());
+                engine::GameObject& hover = scene.create("Hover", &picture.transform());
                 auto& ring = hover.addComponent<engine::SpriteRenderer>(engine::layer::kWorld + 1);
                 ring.sprite = engine::shapes::ring();
                 ring.size = {kHoverDiameter, kHoverDiameter};

@@ -101,6 +101,7 @@ void Bullet::land(Cell& targetCell) {
     }
     targetCell.addAmount(1, playerNumber, cellSetup);
     if (action) {
+        ++action->amountLanded;
         action->reduceAmountInTravel(1);
     }
     engine::destroy(gameObject());

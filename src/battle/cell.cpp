@@ -36,6 +36,14 @@ Cell::Cell() : cellSetup(std::make_shared<CellSetup>()), gameInstance(&GameInsta
 void Cell::awake() {
     amountText = gameObject().getComponentInChildren<engine::TextMesh>();
     assignCorrectImage();
+    if (!productionHeld) {
+        startProduction();
+    }
+}
+
+void Cell::startProduction() {
+    productionHeld = false;
+    cancelInvoke("increaseAmount"); // started once only, even when asked before the creation handler ran
     invokeRepeating("increaseAmount", &Cell::increaseAmount, kFirstProduction, kProductionPeriod);
 }
 
@@ -194,8 +202,14 @@ void Cell::unhover() {
 void Cell::correctArrow(engine::GameObject& otherCell) {
     arrowFollowMouse = false;
     if (engine::LineRenderer* line = arrowLine.get()) {
-        line->setPosition(1, otherCell.transform().position() + kDepthOffset);
+        const Cell* other = otherCell.getComponent<Cell>();
+        line->setPosition(1, (other ? other->picturePosition() : otherCell.transform().position()) + kDepthOffset);
     }
+}
+
+engine::Vec3 Cell::picturePosition() const {
+    const engine::SpriteRenderer* disc = planetSprite.get();
+    return disc ? disc->transform().position() : transform().position();
 }
 
 void Cell::hideArrow() {
@@ -221,7 +235,7 @@ void Cell::followPointer() {
     }
     line->startWidth = scale * kArrowWidthPerScale;
     line->endWidth = scale * kArrowWidthPerScale;
-    line->setPosition(0, transform().position() + kDepthOffset);
+    line->setPosition(0, picturePosition() + kDepthOffset);
     line->setPosition(1, hit->point + kDepthOffset);
 }
 

@@ -39,10 +39,10 @@ private:
     float travelSpeedScale = 2.5f;
 
 public:
-    engine::Ref<engine::SpriteRenderer> planetSprite;       // the disc, tinted by owner
+    engine::Ref<engine::SpriteRenderer> planetSprite;       // the disc, tinted by owner; may be drawn beside the base
     std::vector<engine::Color> planetBackgroundColors;      // by playerNumber: neutral, player, bot
     std::vector<engine::Sprite> bulletImages;               // by selected weapon
-    engine::Ref<engine::LineRenderer> arrowLine;            // world points: 0 at the base, 1 at the aim
+    engine::Ref<engine::LineRenderer> arrowLine;            // world points: 0 at the base's picture, 1 at the aim
     engine::ObjectTemplate bulletTemplate;                  // one projectile
     engine::Ref<engine::GameObject> hoverObj;               // may be empty
     std::shared_ptr<SingleEntityDecorator> entityDecorator; // the map entity the base stands on
@@ -63,9 +63,14 @@ public:
     std::function<void()> onCaptured;
     uint32_t hostileArrivals = 0; // units of another owner that have landed here; only the battle's sounds read it
 
-    /// Creation: finds the count text, applies the owner's looks and starts production (first after 1.0 s, then
-    /// every 0.6 s of game time).
+    /// Set before the base's creation handler runs by a battle whose clock starts later (once the player can see the
+    /// field): production then waits for startProduction().
+    bool productionHeld = false;
+
+    /// Creation: finds the count text, applies the owner's looks and, unless held, starts production.
     void awake() override;
+    /// Production from now on: the first unit after 1.0 s, then every 0.6 s of game time.
+    void startProduction();
     /// Refreshes the count text and, while aiming, the arrow.
     void update() override;
     /// Writes "clicked" to the debug log.
@@ -109,6 +114,10 @@ public:
         float heading = 0;
     };
     const Placement& placement() const;
+
+    /// Where the base is drawn: its disc's centre, which a crowded field may shift a little from the base's own
+    /// position (where its units leave and land). Presses and the aiming arrow go by it.
+    engine::Vec3 picturePosition() const;
 
     const std::vector<std::shared_ptr<FullAction>>& outgoingActions() const { return actionListFrom; }
     const std::vector<std::shared_ptr<FullAction>>& incomingActions() const { return actionListTo; }

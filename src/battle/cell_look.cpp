@@ -78,7 +78,7 @@ void CellLook::update() {
     lastOwner_ = base->playerNumber;
     lastAmount_ = base->amount;
 
-    const engine::Vec3 here = transform().position();
+    const engine::Vec3 here = base->picturePosition();
     const engine::SpriteRenderer* disc = base->planetSprite.get();
     if (disc && base->entityDecorator && !(here == labelsClearOf_)) {
         labelsClearOf_ = here;
@@ -140,7 +140,7 @@ void CellLook::render(engine::Renderer& renderer, const engine::Camera& camera) 
     if (disc <= 0) {
         return;
     }
-    const engine::Vec2 centre = camera.worldToScreen(transform().position());
+    const engine::Vec2 centre = camera.worldToScreen(base->picturePosition());
     const engine::Color owner = ownerColor();
     const float grow = pulse();
     const bool neutral = base->playerNumber == 0;
@@ -168,7 +168,7 @@ void CellLook::renderTop(engine::Renderer& renderer, const engine::Camera& camer
     if (disc <= 0) {
         return;
     }
-    const engine::Vec2 centre = camera.worldToScreen(transform().position());
+    const engine::Vec2 centre = camera.worldToScreen(base->picturePosition());
     const engine::Color owner = ownerColor();
     static const engine::Sprite ring = engine::shapes::rimmedRing();
     // A lighter ring of the owner's colour inside a dark outline: the base reads as a token, not a flat dot.

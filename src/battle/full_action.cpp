@@ -66,6 +66,7 @@ void FullAction::appendToTravelAmount(int32_t amountToAdd) {
     const int32_t taken = std::max(0, std::min({available, amountLeft, amountToAdd}));
     from->amount -= taken;
     amountInTravel += taken;
+    amountSent += taken;
     amountLeft -= taken;
     from->showHit2(*to, taken, travelDuration, fromPlayerNumber, fromCellSetup, shared_from_this());
     if (amountLeft < 0) {

@@ -26,6 +26,8 @@ public:
     int32_t amountLeft = 0;      // units still to take from the source; never negative after an operation
     float lastTick = 0;          // game time of the last batch (at first: creation)
     bool hittingStarted = false; // a unit has landed or been shot down
+    int32_t amountSent = 0;      // units that have left the source so far
+    int32_t amountLanded = 0;    // of those, units that reached the target (the rest were shot down or are flying)
 
     /// Takes the source's whole current count as `amountLeft`; `lastTick` is the current game time.
     explicit FullAction(Cell& fromCell);

@@ -20,8 +20,8 @@ Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells
         if (!disc || !cell->entityDecorator) {
             continue;
         }
-        const float radius = std::max(disc->size.x * 0.5f * std::abs(cell->transform().lossyScale().x), minRadius);
-        const engine::Vec3 at = cell->transform().position();
+        const float radius = std::max(disc->size.x * 0.5f * std::abs(disc->transform().lossyScale().x), minRadius);
+        const engine::Vec3 at = cell->picturePosition();
         const float d = engine::distance(at, engine::Vec3{pointer.x, pointer.y, at.z});
         if (d <= radius && (!nearest || d < nearestDistance)) {
             nearest = cell;

@@ -140,6 +140,7 @@ void MainController::awake() {
 
 void MainController::update() {
     calculateState();
+    pictureSpread_.update(allCells, engine::Scene::current().camera());
 }
 
 void MainController::onDestroy() {
@@ -428,6 +429,27 @@ void MainController::checkWinner() {
     if (!actionList.empty()) {
         return; // asked again in 2 s, until the last transfers have landed and been pruned
     }
+    // Asked once: the next scene may wait for the player (the result panel), and the win must not count twice.
+    cancelInvoke("checkWinner");
+    storeOutcome(won);
+    engine::SceneManager::loadScene("ChooseCountry");
+}
+
+bool MainController::countOutcomeOnLeave() {
+    const GameState result = getGameResult();
+    if (result == GameState::InProgress) {
+        return false;
+    }
+    // The outcome is final: the losing side has neither a base nor units in flight. The check that would count it
+    // once the winner's last units have landed must not count it a second time.
+    cancelInvoke("checkWinner");
+    const bool won = result == GameState::PlayerWon;
+    platform::analytics().customEvent("Game Result", {{"Game Result", won ? "Player Won" : "Player Lost"}});
+    storeOutcome(won);
+    return true;
+}
+
+void MainController::storeOutcome(bool won) {
     if (won) {
         ++gameInstance->currentLevel;
         const int levels = static_cast<int>(GameInstance::validCountriesForLevel.size());
@@ -440,7 +462,6 @@ void MainController::checkWinner() {
             StoredKeys::storeCurrentLevel(platform::prefs(), gameInstance->currentLevel);
         }
     }
-    engine::SceneManager::loadScene("ChooseCountry");
 }
 
 engine::Routine MainController::TakeScreenshotAndShare() {

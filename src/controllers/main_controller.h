@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/signal.h"
 #include "mapkit/map_data.h"
+#include "presentation/picture_spread.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,7 +59,7 @@ public:
     /// 2 s), makeBotHit (8 s, 10 s) and checkWinner (3 s, 2 s), hooks the map's pointer events and, in test mode,
     /// starts the level capture.
     void awake() override;
-    /// Steps every transfer in flight.
+    /// Steps every transfer in flight and keeps the bases' pictures apart on screen.
     void update() override;
     /// Unhooks the map events. A controller that leaves before its transfers are done (forced unload, quit) takes
     /// them along, so the class-wide list keeps no transfer of a scene that no longer exists.
@@ -89,6 +90,10 @@ public:
     /// Reports a decided outcome and, once no transfer is left, stores the campaign position after a win and
     /// returns to "ChooseCountry".
     void checkWinner();
+    /// The player leaves the battle: an outcome already decided is reported and, after a win, the campaign position
+    /// stored, as checkWinner does once the last transfers are gone; the check is then cancelled. Returns whether
+    /// the outcome was decided; an undecided battle counts for nothing.
+    bool countOutcomeOnLeave();
     /// Test mode: pictures the level's starting field into DATA_DIR/../test_result/img_<level>.png, then moves on
     /// to the next level.
     engine::Routine TakeScreenshotAndShare();
@@ -100,6 +105,8 @@ public:
     static Cell* cellOf(const engine::Ref<engine::GameObject>& base);
 
 private:
+    /// After a win: the next level, or level 0 against the next enemy after the last level, stored.
+    void storeOutcome(bool won);
     Cell* baseOfCountry(int countryIndex) const;
     void drawLevelOutline(int countryIndex);
     void chooseDefaultCountries();
@@ -109,6 +116,7 @@ private:
         engine::Signal<int, int>::Connection enter, exit;
         engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
+    BasePictureSpread pictureSpread_;
 };
 
 } // namespace game

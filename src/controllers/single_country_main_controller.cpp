@@ -30,10 +30,13 @@ constexpr std::string_view kDefaultEnemyCountry = "Italy";
 
 void SingleCountryMainController::awake() {
     gameInstance = &GameInstance::getInstance();
+    // Launches join this battle's transfers also when the scene was started by name, without the campaign screen.
+    gameInstance->gameMode = GameInstance::GameMode::SINGLE_COUNTRY;
     mapkit::WorldMap* worldMap = map.get();
     if (!worldMap) {
         // A scene without a map (a lab) still gets the transfer registry, but no field, bot or outcome.
         engine::log::info("Province battle without a map: only the transfer registry runs");
+        clockRunning_ = true; // no camera flight to wait for
         invokeRepeating(
             "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
         return;
@@ -64,14 +67,28 @@ void SingleCountryMainController::awake() {
         worldMap->onPointerUp.connect(*this, [this](float x, float y, int button) { onMouseRelease(x, y, button); });
     hooks_.down =
         worldMap->onPointerDown.connect(*this, [this](float x, float y, int button) { onMouseDown(x, y, button); });
+    engine::Ref<SingleCountryMainController> self(this);
+    // A base's disc, where it is drawn, wins the pointer over the provinces under it, for hovering as for pressing.
+    worldMap->provinceOverride = [self](mapkit::PlanePoint p) {
+        SingleCountryMainController* c = self.get();
+        const mapkit::Province* province = c ? c->provinceUnderPointer(p) : nullptr;
+        mapkit::WorldMap* m = c ? c->map.get() : nullptr;
+        return province && m ? m->getProvinceIndex(province) : -1;
+    };
 }
 
 void SingleCountryMainController::update() {
-    calculateState();
+    if (clockRunning_) {
+        calculateState();
+    }
+    pictureSpread_.update(allCells, engine::Scene::current().camera());
 }
 
 void SingleCountryMainController::onDestroy() {
     hooks_ = {};
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        worldMap->provinceOverride = nullptr;
+    }
     actionList.clear();
 }
 
@@ -91,11 +108,27 @@ void SingleCountryMainController::loadCountry() {
     zoomLevel = worldMap->getZoomExtents(currentCountryIndex, false) + 0.001f;
     worldMap->flyToCountry(currentCountryIndex, kFlightSeconds, zoomLevel);
     createFightField();
+    startRoutine(startClockWhenSettled());
+}
 
+engine::Routine SingleCountryMainController::startClockWhenSettled() {
+    // The field shows during the camera's flight, but nothing moves on it until the player can see it.
+    while (map.get() && map->isFlying()) {
+        co_await engine::nextFrame();
+    }
+    clockRunning_ = true;
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
     invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
     invokeRepeating("checkWinner", &SingleCountryMainController::checkWinner, 3.0f, 3.0f);
+    for (const auto& handle : allCells) {
+        if (Cell* cell = cellOf(handle)) {
+            cell->startProduction();
+        }
+    }
+    if (onClockStarts) {
+        onClockStarts();
+    }
 }
 
 void SingleCountryMainController::drawProvinces() {
@@ -149,6 +182,8 @@ void SingleCountryMainController::clearField() {
     botMaxSimultanouesHits = 1;
     actionList.clear();
     cancelInvoke();
+    stopAllRoutines(); // the previous country's flight no longer starts anything
+    clockRunning_ = false;
 }
 
 void SingleCountryMainController::createFightField() {
@@ -179,6 +214,7 @@ void SingleCountryMainController::createCell(const mapkit::Province& province, i
     }
     const mapkit::Country* own = gameInstance->singleChosenCountry;
     cell->id = cellId;
+    cell->productionHeld = true; // until the camera has settled
     cell->entityDecorator = decorate(province, own);
     cell->scale = zoomLevel * kBaseScalePerZoom;
     if (cellId == 2) {
@@ -265,8 +301,8 @@ void SingleCountryMainController::onProvinceEnter(int provinceIndex, int /*regio
 
 void SingleCountryMainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) {
     mapkit::WorldMap* worldMap = map.get();
-    if (!worldMap) {
-        return;
+    if (!worldMap || !clockRunning_) {
+        return; // no drag opens before the player can see the field
     }
     const engine::Vec3 at = worldMap->getPointerLocation();
     const mapkit::Province* province = provinceUnderPointer({at.x, at.y});
@@ -330,15 +366,32 @@ void SingleCountryMainController::checkWinner() {
     if (result == GameState::InProgress || !actionList.empty()) {
         return; // asked again in 3 s, until the last transfers have landed and been pruned
     }
-    if (result == GameState::PlayerWon) {
-        // The next battle fights the next country that has a field (two provinces or more), from the first
-        // country again past the last.
-        gameInstance->singleChosenCountry = nextPlayableCountry(currentCountryIndex);
-        const std::string next =
-            gameInstance->singleChosenCountry ? gameInstance->singleChosenCountry->name : std::string("none");
-        engine::log::info("Province battle won; the next battle is fought in " + next);
-    }
+    // Asked once: the next scene may wait for the player (the result panel), and a win must move on one country.
+    cancelInvoke("checkWinner");
+    countOutcome(result);
     engine::SceneManager::loadScene("SingleCountry");
+}
+
+bool SingleCountryMainController::countOutcomeOnLeave() {
+    const GameState result = getGameResult();
+    if (result == GameState::InProgress) {
+        return false;
+    }
+    cancelInvoke("checkWinner"); // the scene being left must not count it again, nor load itself
+    countOutcome(result);
+    return true;
+}
+
+void SingleCountryMainController::countOutcome(GameState result) {
+    if (result != GameState::PlayerWon) {
+        return; // a loss fights the same country again
+    }
+    // The next battle fights the next country that has a field (two provinces or more), from the first country
+    // again past the last.
+    gameInstance->singleChosenCountry = nextPlayableCountry(currentCountryIndex);
+    const std::string next =
+        gameInstance->singleChosenCountry ? gameInstance->singleChosenCountry->name : std::string("none");
+    engine::log::info("Province battle won; the next battle is fought in " + next);
 }
 
 } // namespace game

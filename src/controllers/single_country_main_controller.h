@@ -4,9 +4,11 @@
 #include "battle/single_entity_decorator.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/signal.h"
 #include "mapkit/map_data.h"
+#include "presentation/picture_spread.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,16 +55,18 @@ public:
     std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
     engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
 
-    /// Creation: without campaign data Germany is fought with Italy as the enemy; picks the country (the one a
-    /// win moved on to, else the player's), loads it and hooks the map's province and pointer events.
+    /// Creation: makes the province battle the game's battle kind (also when the scene was started by name);
+    /// without campaign data Germany is fought with Italy as the enemy; picks the country (the one a win moved on
+    /// to, else the player's), loads it and hooks the map's province and pointer events.
     void awake() override;
-    /// Steps every transfer in flight.
+    /// Steps every transfer in flight, once the battle's clock runs, and keeps the bases' pictures apart on screen.
     void update() override;
     /// Unhooks the map events and drops this battle's transfers.
     void onDestroy() override;
 
-    /// Shows `singleChosenCountry` alone, greys its provinces, flies the camera to it in 1.5 s, builds the field
-    /// and schedules cleanActions (0 s, then every 2 s), makeBotHit (1 s, 10 s) and checkWinner (3 s, 3 s).
+    /// Shows `singleChosenCountry` alone, greys its provinces, flies the camera to it in 1.5 s and builds the field.
+    /// The battle's clock starts once the camera has settled: then the bases start producing, presses open drags
+    /// and cleanActions (0 s, then every 2 s), makeBotHit (1 s, 10 s) and checkWinner (3 s, 3 s) are scheduled.
     void loadCountry();
     /// Paints every province of `singleChosenCountry` grey.
     void drawProvinces();
@@ -89,6 +93,10 @@ public:
     /// Once decided and no transfer is left: after a win stores the next country with at least two provinces
     /// (past the last: from the first), then reloads "SingleCountry".
     void checkWinner();
+    /// The player leaves the battle: an outcome already decided counts as checkWinner would count it once the last
+    /// transfers are gone (after a win the next country is the one fought next), and the check is cancelled.
+    /// Returns whether the outcome was decided; an undecided battle counts for nothing.
+    bool countOutcomeOnLeave();
 
     /// The province a pointer at `planePoint` means: the base whose disc holds the point wins over the provinces
     /// under it; elsewhere the province under the point. nullptr where there is none.
@@ -96,7 +104,14 @@ public:
     /// The map's country after `index` that has at least two provinces, wrapping past the end; nullptr if none.
     const mapkit::Country* nextPlayableCountry(int index) const;
 
+    /// True once the camera has settled on the country being fought and the battle's clock runs.
+    bool clockRunning() const { return clockRunning_; }
+    /// Scene setup: called in the tick the battle's clock starts (a start count may hold it there).
+    std::function<void()> onClockStarts;
+
 private:
+    engine::Routine startClockWhenSettled();
+    void countOutcome(GameState result);
     Cell* baseOfProvince(int provinceId) const;
     void clearField();
     std::shared_ptr<SingleEntityDecorator> decorate(const mapkit::Province& province, const mapkit::Country* country);
@@ -105,6 +120,8 @@ private:
         engine::Signal<int, int>::Connection enter;
         engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
+    bool clockRunning_ = false; // the camera has settled on the country being fought
+    BasePictureSpread pictureSpread_;
 };
 
 } // namespace game

@@ -14,6 +14,7 @@
 #include "engine/ui.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -53,6 +54,11 @@ const std::string& SceneManager::activeScene() {
 }
 const std::string& SceneManager::pendingScene() {
     return pending_;
+}
+std::string SceneManager::takePending() {
+    std::string name;
+    name.swap(pending_);
+    return name;
 }
 void SceneManager::clearRegistry() {
     builders_.clear();
@@ -125,7 +131,77 @@ void Engine::setFocused(bool focused) {
 }
 
 double Engine::effectiveTimeScale() const {
-    return focused_ ? Time::timeScale() : 0.0;
+    return focused_ && !ticksHeld() ? Time::timeScale() : 0.0;
+}
+
+std::uint64_t Engine::holdClock() {
+    const std::uint64_t key = nextClockHold_++;
+    clockHolds_.push_back(key);
+    return key;
+}
+
+void Engine::releaseClock(std::uint64_t key) {
+    std::erase(clockHolds_, key);
+}
+
+namespace {
+// Each half of a scene change, as a share of the whole fade; the cover eases in and out.
+constexpr double kFadeHalf = 0.5;
+// A stalled frame (the load itself, a busy machine) moves the fade on by at most this much, so the new scene is
+// never uncovered in one jump.
+constexpr double kFadeMaxStep = 1.0 / 30.0;
+const Color kCoverColor{0.03f, 0.05f, 0.09f, 1};
+float ease(double t) {
+    const double c = std::clamp(t, 0.0, 1.0);
+    return static_cast<float>(c * c * (3 - 2 * c));
+}
+} // namespace
+
+float Engine::sceneCover() const {
+    const double half = config_.sceneFadeSeconds * kFadeHalf;
+    switch (fade_.phase) {
+    case Fade::Phase::Out:
+        return ease(fade_.seconds / half);
+    case Fade::Phase::Covered:
+        return 1;
+    case Fade::Phase::In:
+        return 1 - ease(fade_.seconds / half);
+    case Fade::Phase::None:
+        break;
+    }
+    return 0;
+}
+
+void Engine::beginFadeOut() {
+    fade_ = {Fade::Phase::Out, 0};
+}
+
+void Engine::advanceFade(double realSeconds) {
+    if (fade_.phase == Fade::Phase::None) {
+        return;
+    }
+    if (fade_.phase == Fade::Phase::Covered) {
+        // The last frame showed the full cover: the load's stall, however long, shows no change.
+        applySceneLoad();
+        fade_ = {Fade::Phase::In, 0};
+        return;
+    }
+    fade_.seconds += std::min(realSeconds, kFadeMaxStep);
+    if (fade_.seconds < config_.sceneFadeSeconds * kFadeHalf) {
+        return;
+    }
+    fade_ = fade_.phase == Fade::Phase::Out ? Fade{Fade::Phase::Covered, 0} : Fade{};
+}
+
+void Engine::afterTickLoad() {
+    if (SceneManager::pending_.empty() || fadingOut()) {
+        return;
+    }
+    if (config_.sceneFadeSeconds > 0 && renderer_) {
+        beginFadeOut();
+    } else {
+        applySceneLoad();
+    }
 }
 
 bool Engine::frame() {
@@ -133,15 +209,23 @@ bool Engine::frame() {
     stall_ = 0;
     Time::unscaledDelta_ = real;
     Time::unscaledNow_ += real;
-    accumulator_ += real * effectiveTimeScale();
     if (!started_) {
         started_ = true;
-        applySceneLoad();                                    // a scene asked for before the first frame is built now
+        applySceneLoad(); // a scene asked for before the first frame is built now; its first picture is no change
+        accumulator_ += real * effectiveTimeScale();
         accumulator_ = std::max(accumulator_, kTickSeconds); // the first picture shows a started scene
+    } else {
+        advanceFade(real);
+        accumulator_ += real * effectiveTimeScale();
     }
     pumpEvents();
     if (renderer_) {
         scene_->camera().setViewport(renderer_->width(), renderer_->height());
+    }
+    if (fadingOut()) {
+        // The old scene is on its way out: what the player does now is meant for no one.
+        Input::framePointers_.clear();
+        Input::frameKeys_.clear();
     }
     dispatchUiPointer(Input::beginFrame(), scene_->camera().viewportWidth(), scene_->camera().viewportHeight());
     Input::endFrame(Time::tick_);
@@ -157,7 +241,10 @@ bool Engine::frame() {
     // A hair of slack so that a step of exactly one tick, summed in floating point, still counts as one.
     constexpr double kSlack = 1e-9;
     int ran = 0;
-    while (accumulator_ + kSlack >= kTickSeconds && ran < kMaxTicksPerFrame && !quit_) {
+    if (clockHeld()) {
+        afterTickLoad(); // a load asked for while no tick can run (a control pressed during a hold) still goes
+    }
+    while (accumulator_ + kSlack >= kTickSeconds && ran < kMaxTicksPerFrame && !quit_ && !ticksHeld()) {
         if (config_.maxTicks && Time::tick_ >= config_.maxTicks) {
             break;
         }
@@ -165,7 +252,9 @@ bool Engine::frame() {
         runTick();
         ++ran;
     }
-    if (accumulator_ + kSlack >= kTickSeconds) {
+    // Ticks that were due when a hold began wait for its end: after it they fall among the displayed frames as
+    // they would have without it.
+    if (!ticksHeld() && accumulator_ + kSlack >= kTickSeconds) {
         if (ran == kMaxTicksPerFrame && !backlogLogged_) {
             backlogLogged_ = true;
             log::info("the simulation fell behind; the backlog is dropped and the game slows down");
@@ -203,7 +292,7 @@ void Engine::runTick() {
     SceneAccess::endTick(scene);
     scene.sweep();
     ++Time::tick_;
-    applySceneLoad();
+    afterTickLoad();
 }
 
 void Engine::pumpEvents() {
@@ -387,6 +476,10 @@ void Engine::render() {
                 r->render(*renderer_, scene_->camera());
             }
         }
+    }
+    if (const float cover = sceneCover(); cover > 0) {
+        const Vec2 size{static_cast<float>(renderer_->width()), static_cast<float>(renderer_->height())};
+        renderer_->drawRect({0, 0}, size, nullptr, {kCoverColor.r, kCoverColor.g, kCoverColor.b, cover});
     }
     notice::draw(*renderer_); // over the scene, so no scene can hide it
     renderer_->endFrame();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -22,6 +23,9 @@ struct EngineConfig {
     int width = 1280;
     int height = 720;
     std::string title = "Flagfall";
+    /// > 0 (with pictures): a scene change fades the old picture out and the new one in over this many real seconds
+    /// in all, half each way, and the load itself happens under the full cover. 0: a hard cut.
+    double sceneFadeSeconds = 0;
 };
 
 /// Scenes by name: a builder makes the scene's objects. A load takes effect after the current frame; objects
@@ -34,6 +38,9 @@ public:
     static void loadScene(const std::string& name);
     static const std::string& activeScene();
     static const std::string& pendingScene();
+    /// Withdraws the load asked for and returns its name ("" when none was pending), so a caller can ask for it
+    /// again later.
+    static std::string takePending();
     static void clearRegistry();
 
 private:
@@ -52,6 +59,9 @@ private:
 ///   input events stamped for this tick → pointer clicks on colliders → creation handlers of new components →
 ///   early updates (map pointer events) → repeating calls due, in due order → update() in creation order → trigger
 ///   contacts → routines for "next frame" and due delays → destroy sweep → pending scene load.
+/// With sceneFadeSeconds set, a pending load waits after that tick under a fade-out, during which no tick runs and
+/// no pointer or key event reaches the old scene; once a displayed frame has shown the full cover, it is applied at the
+/// start of the next, and the ticks go on from the same tick number in the new scene while it fades in.
 class Engine {
 public:
     /// A displayed frame runs at most this many ticks (at ×1, 60 Hz rules keep up down to 6 displayed frames a second).
@@ -76,8 +86,22 @@ public:
     /// Window focus as the system reports it; without focus (or minimised, or in the background) the game pauses.
     void setFocused(bool focused);
     bool focused() const { return focused_; }
-    /// The scale ticks advance at now: Time::timeScale(), or 0 without focus.
+    /// The scale ticks advance at now: Time::timeScale(), or 0 without focus, while the clock is held or while a
+    /// scene change fades out.
     double effectiveTimeScale() const;
+
+    /// Holds the game clock until released: no tick runs (as when paused), while displayed frames, the UI, frame
+    /// services and the unscaled clock go on. Asked for inside a tick, it takes effect once that tick is over.
+    /// Holds add up; the clock runs again once every one is released. Returns the key for releaseClock.
+    std::uint64_t holdClock();
+    /// Ends the hold `key` (an unknown or already released key changes nothing).
+    void releaseClock(std::uint64_t key);
+    bool clockHeld() const { return !clockHolds_.empty(); }
+
+    /// How much of the picture the scene-change cover hides now, 0 (none) to 1 (all).
+    float sceneCover() const;
+    /// True while a pending scene load waits under its fade-out.
+    bool fadingOut() const { return fade_.phase == Fade::Phase::Out || fade_.phase == Fade::Phase::Covered; }
 
     Scene& scene() { return *scene_; }
     Renderer* renderer() { return renderer_.get(); }
@@ -104,6 +128,10 @@ private:
     void dispatchPointerClicks();
     void render();
     void applySceneLoad();
+    void afterTickLoad();
+    void beginFadeOut();
+    void advanceFade(double realSeconds);
+    bool ticksHeld() const { return clockHeld() || fadingOut(); }
 
     EngineConfig config_;
     std::unique_ptr<Scene> scene_;
@@ -121,6 +149,13 @@ private:
     bool backlogLogged_ = false;
     bool quit_ = false;
     bool started_ = false;
+    std::vector<std::uint64_t> clockHolds_;
+    std::uint64_t nextClockHold_ = 1;
+    struct Fade {
+        enum class Phase { None, Out, Covered, In }; // Covered: one frame at full cover, the load at the next
+        Phase phase = Phase::None;
+        double seconds = 0; // spent in the phase
+    } fade_;
     static inline std::map<std::uint64_t, std::function<void()>> frameServices_;
     static inline std::uint64_t nextFrameService_ = 1;
 };

@@ -10,6 +10,14 @@
 
 namespace engine {
 
+float minimumGrowth(float pixels, float minPoints) {
+    const float wanted = Screen::pixels(minPoints);
+    if (!(minPoints > 0) || !(pixels > 0) || pixels >= wanted) {
+        return 1;
+    }
+    return std::min(wanted / pixels, kMaxMinimumGrowth);
+}
+
 void SpriteRenderer::render(Renderer& renderer, const Camera& camera) {
     Affine m = transform().worldMatrix();
     float hx = size.x * 0.5f;
@@ -18,10 +26,9 @@ void SpriteRenderer::render(Renderer& renderer, const Camera& camera) {
                        camera.worldToScreen(m.apply({hx, hy, 0})), camera.worldToScreen(m.apply({-hx, hy, 0}))};
     if (minPoints > 0) {
         const float narrower = std::min((corners[1] - corners[0]).length(), (corners[3] - corners[0]).length());
-        const float wanted = Screen::pixels(minPoints);
-        if (narrower > 0 && narrower < wanted) {
+        const float grow = minimumGrowth(narrower, minPoints);
+        if (grow != 1) {
             const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
-            const float grow = std::min(wanted / narrower, kMaxMinimumGrowth);
             for (Vec2& corner : corners) {
                 corner = centre + (corner - centre) * grow;
             }

@@ -8,6 +8,10 @@ namespace engine {
 /// How much a world picture or text may be grown to reach its minimum size on screen (see SpriteRenderer::minPoints).
 inline constexpr float kMaxMinimumGrowth = 3;
 
+/// The factor by which a picture whose narrower side would be `pixels` on screen is drawn larger to reach
+/// `minPoints` (see SpriteRenderer::minPoints): 1 when it is large enough or has no minimum.
+float minimumGrowth(float pixels, float minPoints);
+
 /// Draws a sprite centred on its object, `size` world units at scale 1, turned with the object, tinted by `color`.
 class SpriteRenderer : public Renderable {
 public:

@@ -251,6 +251,9 @@ public:
     /// When set, a country index (>= 0) it returns for the pointer's local-plane point counts as the country under
     /// the pointer for the enter and exit events, over the polygons there (a battle's base disc over a neighbour).
     std::function<int(PlanePoint)> pointerOverride;
+    /// The same for provinces: a province index (>= 0) it returns counts as the province under the pointer for the
+    /// enter event.
+    std::function<int(PlanePoint)> provinceOverride;
 
     /// (country index, region index)
     engine::Signal<int, int> onCountryEnter;

@@ -54,6 +54,11 @@ void WorldMap::updateHover() {
         }
     }
     MapHit province = provinceHitAt(pointer_);
+    if (provinceOverride) {
+        if (int index = provinceOverride(pointer_); index >= 0 && index != province.index) {
+            province = MapHit{index, 0};
+        }
+    }
     if (province.index != hoveredProvince_) {
         hoveredProvince_ = province.index;
         if (province) {

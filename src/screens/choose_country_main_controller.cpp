@@ -90,6 +90,9 @@ void ChooseCountryMainController::awake() {
     engine::GameObject* ads = engine::Scene::current().findWithTag("Ads");
     adsController = ads;
     interstitialAds = ads ? ads->getComponent<InterstitialAds>() : nullptr;
+    if (InterstitialAds* interstitial = interstitialAds.get()) {
+        interstitial->onCampaignScreen = true; // adverts missed before may be shown now
+    }
     if (!interstitialAds && !missingAdsLogged) {
         missingAdsLogged = true;
         engine::log::warn("Campaign screen: no \"Ads\" object with interstitials; the screen runs without adverts");
@@ -111,6 +114,13 @@ void ChooseCountryMainController::awake() {
     }
 }
 
+void ChooseCountryMainController::onDestroy() {
+    // The "Ads" object stays for the next scene, a battle: no advert may cover it.
+    if (InterstitialAds* interstitial = interstitialAds.get()) {
+        interstitial->onCampaignScreen = false;
+    }
+}
+
 void ChooseCountryMainController::startGame() {
     platform::analytics().customEvent("Level Start",
                                       {{"Level Start", "level " + std::to_string(gameInstance->currentLevel)}});
@@ -128,12 +138,20 @@ void ChooseCountryMainController::nextCountry() {
     const int32_t last = static_cast<int32_t>(countries.size()) - 1;
     currentCountryIndex = currentCountryIndex < last ? currentCountryIndex + 1 : 0;
     setOwnCountry(currentCountryIndex);
+    forgetProvinceProgress();
 }
 
 void ChooseCountryMainController::previousCountry() {
     currentCountryIndex =
         currentCountryIndex <= 0 ? static_cast<int32_t>(countries.size()) - 1 : currentCountryIndex - 1;
     setOwnCountry(currentCountryIndex);
+    forgetProvinceProgress();
+}
+
+void ChooseCountryMainController::forgetProvinceProgress() {
+    // The province battle fights the country its last win moved on to; once the player picks another country of
+    // their own, that one is fought instead.
+    gameInstance->singleChosenCountry = nullptr;
 }
 
 void ChooseCountryMainController::setOwnCountry(int32_t countryIndex) {

@@ -59,8 +59,12 @@ public:
 
     /// Entering the screen: test mode, stored position, interstitial pacing, panels, map painting, camera.
     void awake() override;
+    /// Leaving the screen: adverts missed so far wait for its next visit.
+    void onDestroy() override;
     /// Records "Level Start", stores "countryIndex" and requests the battle scene of GAME_MODE.
     void startGame();
+    /// Steps the player's country through `countries`, wrapping at both ends. The province battle then fights the
+    /// newly chosen country, not the one a won province battle had moved on to.
     void nextCountry();
     void previousCountry();
     /// Makes countries[countryIndex] the player's country and shows it; an index outside the list is 0 (logged).
@@ -72,6 +76,7 @@ public:
 
 private:
     void colorMap();
+    void forgetProvinceProgress();
     const mapkit::Country* countryByName(std::string_view name) const;
     void showCountry(const mapkit::Country* country, engine::GameObject* panel);
 };

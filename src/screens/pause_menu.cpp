@@ -28,6 +28,15 @@ void PauseMenu::onDestroy() {
 }
 
 void PauseMenu::readKeys() {
+    if (!activeAndEnabled()) {
+        return; // put away (the battle's result is shown)
+    }
+    // A game that loses focus stands still anyway; the panel says so, and stays until the player resumes.
+    const bool focused = engine::Engine::get().focused();
+    if (!focused && focusedBefore_) {
+        pause();
+    }
+    focusedBefore_ = focused;
     for (const engine::KeyEvent& key : engine::Input::frameKeyEvents()) {
         if (key.key == engine::KeyEvent::Key::Escape || key.key == engine::KeyEvent::Key::P) {
             paused_ ? resume() : pause();
@@ -62,7 +71,11 @@ void PauseMenu::resume() {
 
 void PauseMenu::leave() {
     resume();
-    engine::log::info("battle left unfinished; nothing is stored");
+    if (countDecidedOutcome && countDecidedOutcome()) {
+        engine::log::info("battle left after its outcome was decided; the outcome counts");
+    } else {
+        engine::log::info("battle left unfinished; nothing is stored");
+    }
     engine::SceneManager::loadScene("ChooseCountry");
 }
 

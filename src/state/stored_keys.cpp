@@ -6,6 +6,9 @@
 #include "state/json_helper.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace game {
@@ -14,6 +17,75 @@ namespace {
 
 void logUnusable(std::string_view key, const std::string& why) {
     engine::log::warn("Stored \"" + std::string(key) + "\" " + why + "; it is not used");
+}
+
+// Twenty recaps take about 5 KB; a text far longer is no list of ours.
+constexpr std::size_t kMaxRecapsText = 32 * 1024;
+constexpr std::size_t kMaxCountryName = 64;
+constexpr int32_t kMaxCount = 10'000'000;
+
+/// The integer members of a stored recap, each with the values it may hold.
+struct RecapField {
+    const char* name;
+    int32_t BattleRecap::*member;
+    int32_t min;
+    int32_t max;
+};
+constexpr RecapField kRecapFields[] = {
+    {"level", &BattleRecap::level, -1, 19},
+    {"seconds", &BattleRecap::seconds, 0, kMaxCount},
+    {"playerCaptured", &BattleRecap::playerCaptured, 0, kMaxCount},
+    {"botCaptured", &BattleRecap::botCaptured, 0, kMaxCount},
+    {"playerSent", &BattleRecap::playerSent, 0, kMaxCount},
+    {"botSent", &BattleRecap::botSent, 0, kMaxCount},
+    {"playerLanded", &BattleRecap::playerLanded, 0, kMaxCount},
+    {"botLanded", &BattleRecap::botLanded, 0, kMaxCount},
+    {"largestTransfer", &BattleRecap::largestTransfer, 0, kMaxCount},
+    {"largestBy", &BattleRecap::largestBy, 0, 2},
+};
+
+nlohmann::json recapToJson(const BattleRecap& recap) {
+    nlohmann::json object = {{"won", recap.won}};
+    for (const RecapField& field : kRecapFields) {
+        object[field.name] = recap.*field.member;
+    }
+    if (!recap.country.empty()) {
+        object["country"] = recap.country;
+    }
+    return object;
+}
+
+/// The recap `json` describes, or nullopt with `why` set.
+std::optional<BattleRecap> recapFromJson(const nlohmann::json& json, std::string& why) {
+    if (!json.is_object()) {
+        why = "holds an element that is no object";
+        return std::nullopt;
+    }
+    BattleRecap recap;
+    const auto won = json.find("won");
+    if (won == json.end() || !won->is_boolean()) {
+        why = "holds a recap without \"won\" true or false";
+        return std::nullopt;
+    }
+    recap.won = won->get<bool>();
+    for (const RecapField& field : kRecapFields) {
+        const auto value = json.find(field.name);
+        if (value == json.end() || !value->is_number_integer() || value->get<int64_t>() < field.min ||
+            value->get<int64_t>() > field.max) {
+            why = std::string("holds a recap whose \"") + field.name + "\" is missing or outside " +
+                  std::to_string(field.min) + ".." + std::to_string(field.max);
+            return std::nullopt;
+        }
+        recap.*field.member = static_cast<int32_t>(value->get<int64_t>());
+    }
+    if (const auto country = json.find("country"); country != json.end()) {
+        if (!country->is_string() || country->get_ref<const std::string&>().size() > kMaxCountryName) {
+            why = "holds a recap whose \"country\" is no short text";
+            return std::nullopt;
+        }
+        recap.country = country->get<std::string>();
+    }
+    return recap;
 }
 
 } // namespace
@@ -133,6 +205,61 @@ std::optional<bool> StoredKeys::readSoundMuted(const platform::PrefsStore& store
 
 bool StoredKeys::storeSoundMuted(platform::PrefsStore& store, bool muted) {
     return store.setInt(kSoundMutedKey, muted ? 1 : 0);
+}
+
+} // namespace game
+
+namespace game {
+
+std::vector<BattleRecap> StoredKeys::readBattleRecaps(const platform::PrefsStore& store) {
+    using Kind = platform::PrefsStore::Kind;
+    const Kind kind = store.kindOf(kBattleRecapsKey);
+    if (kind == Kind::Absent) {
+        return {};
+    }
+    if (kind != Kind::String) {
+        logUnusable(kBattleRecapsKey,
+                    "holds the integer " + std::to_string(store.getInt(kBattleRecapsKey)) + ", not a JSON array");
+        return {};
+    }
+    const std::string text = store.getString(kBattleRecapsKey);
+    if (text.size() > kMaxRecapsText) {
+        logUnusable(kBattleRecapsKey, "is longer than " + std::to_string(kMaxRecapsText) + " bytes");
+        return {};
+    }
+    std::string error;
+    const std::optional<nlohmann::json> json = platform::JsonSerializer::read<nlohmann::json>(text, &error);
+    if (!json || !json->is_array()) {
+        logUnusable(kBattleRecapsKey,
+                    "is not a JSON array (" + engine::quoteText(text, 40) + (error.empty() ? "" : ": " + error) + ")");
+        return {};
+    }
+    std::vector<BattleRecap> recaps;
+    for (const nlohmann::json& element : *json) {
+        std::string why;
+        std::optional<BattleRecap> recap = recapFromJson(element, why);
+        if (!recap) {
+            logUnusable(kBattleRecapsKey, why);
+            return {};
+        }
+        recaps.push_back(std::move(*recap));
+    }
+    if (recaps.size() > kMaxBattleRecaps) {
+        recaps.erase(recaps.begin(), recaps.end() - static_cast<std::ptrdiff_t>(kMaxBattleRecaps));
+    }
+    return recaps;
+}
+
+bool StoredKeys::storeBattleRecap(platform::PrefsStore& store, const BattleRecap& recap) {
+    std::vector<BattleRecap> recaps = readBattleRecaps(store);
+    recaps.push_back(recap);
+    const std::size_t drop = recaps.size() > kMaxBattleRecaps ? recaps.size() - kMaxBattleRecaps : 0;
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = drop; i < recaps.size(); ++i) {
+        list.push_back(recapToJson(recaps[i]));
+    }
+    const std::string text = JsonHelper::SerializeObject(list);
+    return !text.empty() && store.setString(kBattleRecapsKey, text);
 }
 
 } // namespace game

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/prefs_store.h"
+#include "state/battle_recap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +24,7 @@ inline constexpr std::string_view kAllowedWeaponsKey = "allowedWeapons";
 inline constexpr std::string_view kMusicVolumeKey = "musicVolume";
 inline constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
 inline constexpr std::string_view kSoundMutedKey = "soundMuted";
+inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
 
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
@@ -43,6 +46,9 @@ inline constexpr StoredIntKey kStoredIntKeys[] = {
 
 /// The two list preferences, JSON arrays of integers.
 inline constexpr std::string_view kStoredListKeys[] = {kAllowedDifficultiesKey, kAllowedWeaponsKey};
+
+/// How many battle recaps the store keeps, the latest last.
+inline constexpr std::size_t kMaxBattleRecaps = 20;
 
 /// Reads and writes stored preferences. A stored value that cannot be used (another kind, outside its range, not a
 /// JSON array of small non-negative integers) reads as absent, with one log line naming the key; the stored value
@@ -98,6 +104,12 @@ public:
     /// Whether the player has silenced the game.
     static std::optional<bool> readSoundMuted(const platform::PrefsStore& store);
     static bool storeSoundMuted(platform::PrefsStore& store, bool muted);
+
+    /// The recaps of the last battles, oldest first, at most kMaxBattleRecaps; empty when absent or unusable (not
+    /// a JSON array of recap objects with every count in range).
+    static std::vector<BattleRecap> readBattleRecaps(const platform::PrefsStore& store);
+    /// Adds `recap` after the stored ones, dropping the oldest beyond kMaxBattleRecaps.
+    static bool storeBattleRecap(platform::PrefsStore& store, const BattleRecap& recap);
 };
 
 } // namespace game

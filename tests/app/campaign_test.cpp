@@ -1,3 +1,6 @@
+#include "app/province_scenes.h"
+#include "battle/cell.h"
+#include "controllers/single_country_main_controller.h"
 #include "fixtures/campaign_fixture.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
@@ -217,6 +220,67 @@ TEST_F(Campaign, ATapOnTheAdOverlayNeverReachesTheMapOrTheControls) {
     EXPECT_EQ(mapPresses, 0);
     EXPECT_TRUE(engine::SceneManager::pendingScene().empty());
     EXPECT_EQ(engine::SceneManager::activeScene(), "ChooseCountry");
+}
+
+TEST_F(Campaign, TheProvinceBattleFightsTheCountryChosenLastAndAWinStillMovesItOn) {
+    app::registerProvinceScenes();
+    struct ModeGuard {
+        ModeGuard() { ChooseCountryMainController::GAME_MODE = "province"; }
+        ~ModeGuard() {
+            ChooseCountryMainController::GAME_MODE = "country";
+            ActionRegistry<ProvinceBattle>::actionList.clear();
+            GameInstance::getInstance().singleChosenCountry = nullptr;
+        }
+    } mode;
+    auto battle = [this]() -> SingleCountryMainController& {
+        frames(2);
+        EXPECT_EQ(engine::SceneManager::activeScene(), "SingleCountry");
+        return *engine_.scene().componentsOfType<SingleCountryMainController>().front();
+    };
+    auto fought = [](const SingleCountryMainController& controller) {
+        return controller.map->getCountry(controller.currentCountryIndex)->name;
+    };
+
+    enter().startGame();
+    EXPECT_EQ(fought(battle()), "Germany");
+    ChooseCountryMainController& back = enter(); // left the battle
+    back.nextCountry();
+    EXPECT_EQ(panelName(back.ownCountryObj), "France");
+    back.startGame();
+    SingleCountryMainController& france = battle();
+    EXPECT_EQ(fought(france), "France") << "the country chosen on the campaign screen, not the one fought before";
+
+    // A win moves on to the next country, and a visit of the campaign screen that changes nothing keeps that.
+    for (const auto& handle : france.allCells) {
+        Cell* cell = cellOf(handle);
+        cell->playerNumber = 1;
+        cell->isPlayer = true;
+        cell->isBot = false;
+    }
+    france.checkWinner();
+    const std::string next = fought(battle());
+    EXPECT_NE(next, "France");
+    enter().startGame();
+    EXPECT_EQ(fought(battle()), next);
+}
+
+TEST_F(Campaign, AMissedInterstitialWaitsForTheNextCampaignVisitAndNeverCoversABattle) {
+    enter();                                       // the first visit asks for no advert; the adverts start loading
+    ChooseCountryMainController& second = enter(); // asked for at once, before it has loaded: a miss
+    ASSERT_EQ(events("Interstitial Ad Not Loaded"), 1);
+    second.startGame();
+    frames(2);
+    ASSERT_EQ(engine::SceneManager::activeScene(), "MainScene");
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        frames(1);
+        ASSERT_FALSE(platform::ads().showing()) << "an advert covers the battle " << frame << " frames in";
+    }
+    EXPECT_EQ(events("Interstitial Ad Loaded Delayed"), 0);
+
+    enter(); // the third visit asks for none, but shows the one still pending
+    seconds(3.5);
+    EXPECT_EQ(events("Interstitial Ad Loaded Delayed"), 1);
+    EXPECT_TRUE(platform::ads().showing());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/campaign_scene.h"
 #include "app/province_scenes.h"
 #include "battle/action_registry.h"
 #include "battle/cell.h"
@@ -7,10 +8,13 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/random.h"
+#include "engine/time.h"
 #include "fixtures/battle_scene_fixture.h"
 #include "mapkit/world_map.h"
+#include "screens/pause_menu.h"
 #include "state/game_instance.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -29,6 +33,7 @@ protected:
         ActionRegistry<WorldBattle>::actionList.clear();
         engine::Random::seed(5);
         app::registerProvinceScenes();
+        app::registerCampaignScene(); // where "Leave battle" goes
     }
     ~ProvinceBattleTest() override {
         Registry::actionList.clear();
@@ -56,6 +61,13 @@ protected:
         EXPECT_EQ(found.size(), 1u);
         controller_ = found.front();
         return *controller_;
+    }
+
+    /// Runs ticks until the camera has settled on the country: the battle's clock starts then. the battle's clock starts then.
+    void settle() {
+        while (map().isFlying()) {
+            ticks(1);
+        }
     }
 
     mapkit::WorldMap& map() { return *controller_->map; }
@@ -110,6 +122,7 @@ TEST_F(ProvinceBattleTest, StartedDirectlyItFightsGermanysProvincesWithItalysFla
     EXPECT_EQ(controller.getGameResult(), State::InProgress);
 
     // A drag from the player's base onto a neutral one launches into this battle's registry only.
+    settle();
     pointer(engine::PointerEvent::Type::Down, screenOf(base(0)));
     pointer(engine::PointerEvent::Type::Up, screenOf(base(2)));
     ASSERT_EQ(Registry::actionList.size(), 1u);
@@ -145,6 +158,7 @@ TEST_F(ProvinceBattleTest, HoverLiftsTheEnteredBaseAndPutsThePreviousOneBack) {
 
 TEST_F(ProvinceBattleTest, ABaseTheBotTakesDuringTheDragLaunchesNothingOnRelease) {
     start("Germany", "Italy");
+    settle(); // a press opens a drag once the battle's clock runs
     Cell& own = base(0);
     setOwner(base(3), 1); // the player keeps a base, so the battle goes on after the loss of the first
     pointer(engine::PointerEvent::Type::Down, screenOf(own));
@@ -220,6 +234,7 @@ TEST_F(ProvinceBattleTest, AWinMovesOnToTheNextCountryWithAFieldWrappingPastTheL
     SingleCountryMainController& islands = start("Falkland Islands", "Italy");
     ASSERT_EQ(islands.allCells.size(), 1u);
     EXPECT_EQ(islands.getGameResult(), State::PlayerWon);
+    settle();
     ticks(3 * 60);
     EXPECT_EQ(GameInstance::getInstance().singleChosenCountry->name, "Fiji");
     SingleCountryMainController& fiji = load();
@@ -229,11 +244,12 @@ TEST_F(ProvinceBattleTest, AWinMovesOnToTheNextCountryWithAFieldWrappingPastTheL
 
 TEST_F(ProvinceBattleTest, SwitchingCountryInPlaceRemovesTheOldFieldAndNextWrapsToTheFirst) {
     SingleCountryMainController& controller = start("Germany", "Italy");
+    settle();
     base(0).hitOtherCell(base(2).gameObject());
     ticks(30); // projectiles in flight
     std::vector<engine::Ref<engine::GameObject>> old = controller.allCells;
     controller.changeCountry("France");
-    ticks(1);
+    settle();
     for (const auto& handle : old) {
         EXPECT_FALSE(handle) << "old bases and their projectiles are gone";
     }
@@ -261,6 +277,103 @@ TEST_F(ProvinceBattleTest, ABaseChangingHandsCallsTheCaptureHookOnce) {
     neutral.addAmount(6, 1, base(0).cellSetup);
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(neutral.playerNumber, 1);
+}
+
+TEST_F(ProvinceBattleTest, StartedWithoutTheCampaignItRunsAsTheProvinceBattle) {
+    // Started by name, nothing has set the battle kind: it is still the world battle's, as when the process began.
+    GameInstance::getInstance().gameMode = GameInstance::GameMode::MULTI_COUNTRY;
+    engine::SceneManager::loadScene("SingleCountry");
+    ticks(2);
+    controller_ = engine_.scene().componentsOfType<SingleCountryMainController>().front();
+    EXPECT_EQ(GameInstance::getInstance().gameMode, GameInstance::GameMode::SINGLE_COUNTRY);
+    settle();
+    pointer(engine::PointerEvent::Type::Down, screenOf(base(0)));
+    pointer(engine::PointerEvent::Type::Up, screenOf(base(2)));
+    EXPECT_TRUE(ActionRegistry<WorldBattle>::actionList.empty());
+    std::shared_ptr<FullAction> launch;
+    for (const auto& action : Registry::actionList) {
+        if (action->fromPlayerNumber == 1) {
+            launch = action;
+        }
+    }
+    ASSERT_TRUE(launch) << "the launch joins this battle's transfers";
+    EXPECT_EQ(launch->toCell.get(), &base(2));
+    ticks(10 * 60); // 2 s of launching, 4.3 s of flight
+    EXPECT_TRUE(launch->isFinished()) << "and its units fly and land";
+}
+
+TEST_F(ProvinceBattleTest, TheBattleClockStartsOnceTheCameraHasSettled) {
+    struct Case {
+        const char* what;
+        std::function<SingleCountryMainController&()> begin;
+    };
+    const Case cases[] = {
+        {"first start", [this]() -> SingleCountryMainController& { return start("Germany", "Italy"); }},
+        {"next country",
+         [this]() -> SingleCountryMainController& {
+             SingleCountryMainController& controller = start("Germany", "Italy");
+             ticks(5 * 60); // the battle on Germany is under way
+             controller.nextCountry();
+             ticks(1);
+             return controller;
+         }},
+        {"restart",
+         [this]() -> SingleCountryMainController& {
+             start("Germany", "Italy");
+             ticks(5 * 60);
+             return load(); // the scene loaded again, as after a decided battle
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleCountryMainController& controller = c.begin();
+        ASSERT_TRUE(map().isFlying());
+        std::vector<int32_t> amounts;
+        for (const auto& handle : controller.allCells) {
+            amounts.push_back(cellOf(handle)->amount);
+        }
+        press(screenOf(base(0)));
+        EXPECT_FALSE(controller.attackerCell) << "no drag before the player can see the field";
+        release(screenOf(base(2)));
+        const std::uint64_t flightStart = engine::Time::tickCount();
+        settle();
+        EXPECT_GE(engine::Time::tickCount() - flightStart, 80u);
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            EXPECT_EQ(base(i).amount, amounts[i]) << "no production during the flight, base " << i + 1;
+        }
+        EXPECT_TRUE(Registry::actionList.empty()) << "no bot turn and no launch during the flight";
+        ticks(55);
+        EXPECT_TRUE(Registry::actionList.empty()) << "the bot's first turn comes 1 s after the camera settled";
+        EXPECT_EQ(base(0).amount, amounts[0]) << "the first unit comes 1 s after the camera settled";
+        ticks(10);
+        EXPECT_FALSE(Registry::actionList.empty());
+        EXPECT_GT(base(0).amount, amounts[0]);
+    }
+}
+
+TEST_F(ProvinceBattleTest, LeavingAWonBattleBeforeItsLastUnitsLandCountsTheWin) {
+    struct Case {
+        const char* what;
+        int32_t botBaseOwner; // what the bot's only base becomes
+        const char* nextFought;
+    };
+    const Case cases[] = {{"won", 1, "Ghana"}, {"lost", 2, "Germany"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingleCountryMainController& controller = start("Germany", "Italy");
+        base(0).hitOtherCell(base(2).gameObject()); // the player's units in flight
+        if (c.botBaseOwner == 2) {
+            setOwner(base(0), 2); // the player's only base falls
+        } else {
+            setOwner(base(1), c.botBaseOwner);
+        }
+        ASSERT_NE(controller.getGameResult(), State::InProgress);
+        controller.checkWinner();
+        ASSERT_EQ(engine::SceneManager::pendingScene(), "") << "the battle waits for its last units";
+        engine_.scene().componentsOfType<PauseMenu>().front()->leave();
+        EXPECT_EQ(engine::SceneManager::pendingScene(), "ChooseCountry");
+        EXPECT_EQ(GameInstance::getInstance().singleChosenCountry->name, c.nextFought);
+    }
 }
 
 } // namespace

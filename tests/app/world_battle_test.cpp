@@ -465,5 +465,51 @@ TEST_F(LevelCaptureTest, PicturesTheStartingFieldAndMovesOnEvenWhenThePictureCan
     EXPECT_EQ(platform::prefs().getInt("currentLevel"), 8);
 }
 
+TEST_F(WorldBattleTest, LeavingADecidedBattleBeforeItsLastUnitsLandCountsItsOutcome) {
+    struct Case {
+        const char* what;
+        int level;
+        bool won;
+        int storedLevel; // -1: nothing stored
+        int storedEnemy; // -1: nothing stored
+    };
+    const Case cases[] = {
+        {"a win", 0, true, 1, -1},
+        {"a win at the last level", 19, true, 0, 1},
+        {"a loss", 0, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::setPrefs(std::make_unique<platform::MemoryPrefsStore>());
+        MainController& controller =
+            start(c.level, c.level == 0 ? "Germany" : "Vietnam", c.level == 0 ? "France" : "Myanmar");
+        Cell* own = nullptr;
+        Cell* bot = nullptr;
+        Cell* neutral = nullptr;
+        for (const auto& handle : controller.allCells) {
+            Cell* cell = MainController::cellOf(handle);
+            (cell->isBot ? bot : cell->isPlayer ? own : neutral) = cell;
+        }
+        ASSERT_TRUE(own && bot && neutral);
+        (c.won ? own : bot)->hitOtherCell(neutral->gameObject()); // the winner's units still in flight
+        setOwner(c.won ? *bot : *own, 0);
+        ASSERT_EQ(controller.getGameResult(), c.won ? State::PlayerWon : State::BotWon);
+        controller.checkWinner();
+        ASSERT_EQ(engine::SceneManager::pendingScene(), "") << "the battle waits for its last units";
+        const std::size_t reported = analytics_->events().size();
+
+        engine_.scene().componentsOfType<PauseMenu>().front()->leave();
+        EXPECT_EQ(engine::SceneManager::pendingScene(), "ChooseCountry");
+        auto stored = [](const char* key) {
+            return platform::prefs().hasKey(key) ? platform::prefs().getInt(key) : -1;
+        };
+        EXPECT_EQ(stored("currentLevel"), c.storedLevel);
+        EXPECT_EQ(stored("currentEnemyIndex"), c.storedEnemy);
+        const auto events = analytics_->events();
+        ASSERT_EQ(events.size(), reported + 1) << "the outcome is reported once more, as the battle's end does";
+        EXPECT_EQ(events.back().values.at("Game Result"), c.won ? "Player Won" : "Player Lost");
+    }
+}
+
 } // namespace
 } // namespace game::testing

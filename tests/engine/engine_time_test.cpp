@@ -6,6 +6,7 @@
 #include "engine/texture.h"
 #include "engine/ui.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -225,6 +226,74 @@ TEST(EngineRender, ATurnedSpriteDrawsTurned) {
     ASSERT_EQ(reader.image.width, 100);
     EXPECT_GT(Texture::unpack(reader.image.at(50, 25)).r, 0.9f) << "2.5 units above the centre: inside the turned bar";
     EXPECT_LT(Texture::unpack(reader.image.at(75, 50)).r, 0.1f) << "2.5 units right of the centre: outside";
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineTime, AHeldClockRunsNoTickWhileFramesAndTheUnscaledClockGoOn) {
+    Engine e{EngineConfig{.headless = true, .render = false, .fixedDt = kTickSeconds}};
+    e.frame();
+    const std::uint64_t first = e.holdClock();
+    const std::uint64_t second = e.holdClock();
+    const std::uint64_t ticks = Time::tickCount();
+    const double real = Time::unscaledTime();
+    for (int i = 0; i < 30; ++i) {
+        e.frame();
+    }
+    EXPECT_EQ(Time::tickCount(), ticks);
+    EXPECT_NEAR(Time::unscaledTime() - real, 0.5, 1e-6);
+    e.releaseClock(first);
+    e.frame();
+    EXPECT_EQ(Time::tickCount(), ticks) << "holds add up";
+    e.releaseClock(second);
+    e.releaseClock(second); // a released key changes nothing
+    e.frame();
+    EXPECT_EQ(Time::tickCount(), ticks + 1);
+}
+
+TEST(EngineTime, ASceneChangeFadesOutLoadsAfterAFrameAtFullCoverAndFadesIn) {
+    Engine e{EngineConfig{
+        .headless = true, .render = true, .fixedDt = 0.02, .width = 64, .height = 64, .sceneFadeSeconds = 0.2}};
+    SceneManager::registerScene("Before", [] { Scene::current().create("before"); });
+    SceneManager::registerScene("After", [] { Scene::current().create("after"); });
+    SceneManager::loadScene("Before");
+    for (int i = 0; i < 30; ++i) {
+        e.frame();
+    }
+    ASSERT_EQ(e.sceneCover(), 0.0f);
+    ASSERT_EQ(SceneManager::activeScene(), "Before");
+
+    SceneManager::loadScene("After");
+    e.frame(); // the tick that asked ends, and the fade begins
+    const std::uint64_t ticks = Time::tickCount();
+    std::vector<float> covers;
+    int coveredFramesOfBefore = 0;
+    while (SceneManager::activeScene() == "Before" && covers.size() < 60) {
+        e.frame();
+        covers.push_back(e.sceneCover());
+        if (SceneManager::activeScene() == "Before") {
+            coveredFramesOfBefore += e.sceneCover() == 1.0f;
+            EXPECT_EQ(Time::tickCount(), ticks) << "no tick runs while the old scene fades out";
+        }
+    }
+    ASSERT_EQ(SceneManager::activeScene(), "After");
+    ASSERT_GE(covers.size(), 5u) << "about 0.1 s out";
+    for (std::size_t i = 1; i + 1 < covers.size(); ++i) {
+        EXPECT_GE(covers[i], covers[i - 1]);
+    }
+    EXPECT_GE(coveredFramesOfBefore, 1) << "a frame shows the full cover before the load";
+    EXPECT_EQ(covers[covers.size() - 2], 1.0f);
+    EXPECT_EQ(covers.back(), 1.0f) << "the new scene comes up from under the full cover";
+    int framesIn = 0;
+    while (e.sceneCover() > 0 && framesIn < 60) {
+        e.frame();
+        ++framesIn;
+    }
+    EXPECT_GE(framesIn, 4);
+    EXPECT_LE(framesIn, 7);
+    EXPECT_GT(Time::tickCount(), ticks) << "ticks run again while the new scene fades in";
 }
 
 } // namespace

@@ -85,5 +85,27 @@ TEST_F(Pause, LeavingFromThePanelLoadsTheCampaignScreenAtTheBattlesSpeedAndStore
     EXPECT_EQ(dynamic_cast<platform::MemoryPrefsStore&>(platform::prefs()).size(), 0u);
 }
 
+TEST_F(Pause, LosingFocusOpensThePanelWhichStaysUntilThePlayerResumes) {
+    engine_.setFocused(false);
+    frames(1);
+    EXPECT_TRUE(menu->paused());
+    EXPECT_TRUE(panel->activeSelf()) << "a game that stands still says why";
+    engine_.setFocused(true);
+    frames(3);
+    EXPECT_TRUE(menu->paused()) << "focus back: the panel waits for the player";
+    EXPECT_EQ(ticksOver(3), 0u);
+    menu->resume();
+    EXPECT_EQ(engine::Time::timeScale(), 2);
+
+    // Put away (the battle's result shows), the menu leaves a lost focus to the engine alone.
+    menu->gameObject().setActive(false);
+    engine_.setFocused(false);
+    frames(1);
+    engine_.setFocused(true);
+    menu->gameObject().setActive(true);
+    frames(1);
+    EXPECT_FALSE(menu->paused());
+}
+
 } // namespace
 } // namespace game::testing

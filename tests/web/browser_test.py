@@ -202,9 +202,10 @@ def play_battle(browser):
     touch_drag(browser, (start["x"], start["y"] + below), (start["x"], start["y"] + below), steps=1)
     wait_for_scene(browser, BATTLE_SCENE)
 
-    def field():  # the bases have their owners once the battle has started
+    def field():  # the bases have their owners once the battle has started, and presses count after "Go!"
         state = game_state(browser)
-        return state if any(b["owner"] == 1 for b in state["bases"]) and any(
+        started = state.get("startCount", {}).get("started", True)
+        return state if started and any(b["owner"] == 1 for b in state["bases"]) and any(
             b["owner"] == 0 for b in state["bases"]) else None
     bases = wait_for("the player's base and a neutral one", field, timeout=10)["bases"]
     player = next(i for i, b in enumerate(bases) if b["owner"] == 1)

@@ -74,7 +74,8 @@ sleep 1
 xdotool mousemove --window "$window" 640 432 click 1
 wait_log 'scene "MainScene" loaded' 10 || fail "a click on Start did not start the battle"
 wait_log 'Base .* owner 1 at screen' 10 || fail "the battle named no player's base"
-sleep 1.5 # the bases start producing
+wait_log 'battle clock starts' 10 || fail "the start count never let the battle's clock go"
+sleep 0.3 # after "Go!" the field takes presses
 
 read -r px py < <(grep -oE 'Base .* owner 1 at screen [0-9-]+,[0-9-]+' "$log" | tail -1 | sed -E 's/.* ([0-9-]+),([0-9-]+)$/\1 \2/')
 # The neutral base nearest to the player's.
