@@ -265,6 +265,29 @@ Score reward() {
     return s;
 }
 
+Score countBlip(int variant) {
+    // The start count in the battle's A minor: a round E for each figure, then an open A chord, brighter and longer,
+    // for "Go!".
+    Patch blip = musicBox(0.6f, 0);
+    blip.fmIndex = 0.8f;
+    blip.decay = 0.16f;
+    blip.release = 0.12f;
+    if (variant == 0) {
+        Score s = oneShot({blip}, 0.15f);
+        s.notes = {{0, 0.1f, 76, 1, 0}, {0, 0.1f, 64, 0.5f, 0}};
+        return s;
+    }
+    Patch go = blip;
+    go.fmIndex = 1.6f;
+    go.fmDecay = 0.3f;
+    go.decay = 0.3f;
+    go.sustain = 0.25f;
+    go.release = 0.25f;
+    Score s = oneShot({go}, 0.2f, 0.12f, 0.15f);
+    s.notes = {{0, 0.3f, 81, 1, 0}, {0, 0.3f, 76, 0.7f, 0}, {0, 0.3f, 69, 0.7f, 0}, {0, 0.3f, 57, 0.6f, 0}};
+    return s;
+}
+
 // --- Music -------------------------------------------------------------------------------------------------------
 
 struct Chord {
@@ -400,6 +423,8 @@ int SoundBank::variants(SoundCue cue) {
         return 2;
     case SoundCue::Tick:
         return 4;
+    case SoundCue::Count:
+        return 2;
     default:
         return 1;
     }
@@ -428,6 +453,8 @@ Score SoundBank::effect(SoundCue cue, int variant) {
         return sting();
     case SoundCue::Reward:
         return reward();
+    case SoundCue::Count:
+        return countBlip(variant);
     }
     return buttonClick();
 }
@@ -446,6 +473,8 @@ float SoundBank::maxSeconds(SoundCue cue) {
         return 0.45f;
     case SoundCue::Reward:
         return 1.6f;
+    case SoundCue::Count:
+        return 0.8f;
     case SoundCue::Fanfare:
     case SoundCue::Sting:
         return 2.5f;

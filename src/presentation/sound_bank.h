@@ -17,8 +17,9 @@ enum class SoundCue : int32_t {
     Fanfare,      // the player wins the battle
     Sting,        // the player loses the battle
     Reward,       // a rewarded video pays out
+    Count,        // the battle's start count (variant 0 each of 3, 2, 1; variant 1 "Go!")
 };
-inline constexpr int kSoundCueCount = 9;
+inline constexpr int kSoundCueCount = 10;
 
 /// The two music loops.
 enum class MusicTrack : int32_t { None, Campaign, Battle };

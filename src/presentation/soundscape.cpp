@@ -15,9 +15,9 @@ constexpr int kEffectVoices = 16;
 constexpr float kTailSeconds = 0.05f;
 constexpr float kEffectPeak = 0.75f; // -2.5 dB: room for the music and other effects before the limiter works
 // Cheapest and most urgent first: a click or a tick may be wanted in the first frames.
-constexpr SoundCue kBakeOrder[] = {SoundCue::Click,   SoundCue::Tick,     SoundCue::Launch,
-                                   SoundCue::Capture, SoundCue::BaseLost, SoundCue::RivalCapture,
-                                   SoundCue::Reward,  SoundCue::Fanfare,  SoundCue::Sting};
+constexpr SoundCue kBakeOrder[] = {SoundCue::Click,   SoundCue::Count,    SoundCue::Tick,         SoundCue::Launch,
+                                   SoundCue::Capture, SoundCue::BaseLost, SoundCue::RivalCapture, SoundCue::Reward,
+                                   SoundCue::Fanfare, SoundCue::Sting};
 
 std::size_t indexOf(SoundCue cue) {
     return static_cast<std::size_t>(std::clamp(static_cast<int>(cue), 0, kSoundCueCount - 1));

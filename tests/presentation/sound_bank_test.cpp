@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 constexpr const char* kCueNames[kSoundCueCount] = {"launch", "tick",    "capture", "base lost", "rival capture",
-                                                   "click",  "fanfare", "sting",   "reward"};
+                                                   "click",  "fanfare", "sting",   "reward",    "count"};
 
 /// How long a sound lasts: from its start to its last sample within 40 dB of its peak, in frames.
 std::uint64_t lasting(const Stretch& s) {
