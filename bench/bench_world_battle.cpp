@@ -14,6 +14,7 @@
 #include "platform/prefs_store.h"
 #include "state/game_instance.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -81,7 +82,8 @@ struct Battle {
     }
     /// Launches until about `target` projectiles are in flight, letting the lanes fill in between.
     void fill(double target) {
-        launch(50);
+        // About ten in flight per lane at these distances: a small target starts with few lanes.
+        launch(std::clamp(static_cast<int>(target / 10), 4, 50));
         for (int round = 0; round < 4; ++round) {
             for (int i = 0; i < 360; ++i) {
                 engine.frame();
@@ -126,6 +128,13 @@ BENCHMARK(BM_LateBattleFrame)
     ->ArgNames({"projectiles", "render"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+// About 100 in flight is the peak of a campaign battle. A fixed number of frames makes the run's instruction count
+// (valgrind's callgrind) comparable between builds.
+BENCHMARK(BM_LateBattleFrame)
+    ->ArgsProduct({{100}, {0, 1}})
+    ->ArgNames({"projectiles", "render"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
 
 /// A base changing hands: its country is repainted with the new owner's flag, so the map's cached surfaces are
 /// redrawn in that frame. Arguments: 0 nothing changes, 1 one base changes hands every frame; 0 headless, 1 in a

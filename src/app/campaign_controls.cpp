@@ -38,10 +38,11 @@ engine::GameObject& addCommunityControl(engine::GameObject& parent, const engine
 void addFranceMarker(engine::GameObject& parent) {
     auto& marker = parent.addComponent<game::AddSprite>();
     marker.sprite = {"FranceMarker", [](engine::GameObject& pin) {
+                         // A small dot like a capital's on an atlas: a ring would read as the next battle's target.
                          auto& sprite = pin.addComponent<engine::SpriteRenderer>(engine::layer::kWorld + 20);
-                         sprite.sprite = engine::shapes::ring();
+                         sprite.sprite = engine::shapes::dot();
                          sprite.size = {1, 1};
-                         sprite.color = engine::Color::bytes(255, 208, 64);
+                         sprite.color = engine::Color{1, 1, 1, 0.9f};
                      }};
 }
 

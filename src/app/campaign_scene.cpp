@@ -16,6 +16,7 @@
 #include "presentation/dont_destroy_on_load_unload.h"
 #include "presentation/soundscape.h"
 #include "screens/choose_country_main_controller.h"
+#include "screens/level_tag.h"
 #include "screens/settings_controller.h"
 #include "state/battle_recap.h"
 #include "state/game_instance.h"
@@ -37,7 +38,9 @@ using engine::UiRect;
 constexpr int kPanelLayer = engine::layer::kUi + 100; // the settings panel lies over the campaign controls
 constexpr float kTopBarHeight = 76;
 constexpr float kBottomBarHeight = 236;
+constexpr float kStartTop = 326; // the start control's top edge, above the screen's bottom
 const Color kBarColor{0.05f, 0.08f, 0.14f, 0.82f};
+const Color kBottomBarColor{0.05f, 0.08f, 0.14f, 1};
 const Color kPanelColor = Color::bytes(28, 40, 62);
 const Color kButtonColor = Color::bytes(52, 120, 196);
 const Color kLockedFace = Color::bytes(120, 124, 132);
@@ -307,6 +310,10 @@ void buildChooseCountryScene() {
 
     // The map frames the current region in the band between the bars, so no level hides under them.
     map.setScreenInsets(kTopBarHeight, kBottomBarHeight);
+    auto& tag = scene.create("LevelTag").addComponent<game::LevelTag>();
+    tag.map = &map;
+    tag.bandTop = kTopBarHeight;
+    tag.bandBottom = kBottomBarHeight;
     GameObject& topBar = scene.create("TopBar");
     auto& top = topBar.addComponent<engine::TextureImage>();
     top.rect = UiRect{{0, 0}, {1, 0}, {0, 0}, {0, kTopBarHeight}};
@@ -319,7 +326,7 @@ void buildChooseCountryScene() {
     GameObject& bottom = scene.create("BottomBar");
     auto& bar = bottom.addComponent<engine::TextureImage>();
     bar.rect = UiRect{{0, 1}, {1, 1}, {0, -kBottomBarHeight}, {0, 0}};
-    bar.color = kBarColor;
+    bar.color = kBottomBarColor; // opaque: the panels cover most of it, and the map under it is only noise
     GameObject& own =
         addCountryPanel(bottom, "OwnCountry", "Your country", UiRect{{0, 0}, {1 / 3.0f, 1}, {12, 12}, {-6, -12}});
     GameObject& enemy =
@@ -343,7 +350,7 @@ void buildChooseCountryScene() {
               });
 
     GameObject& startBar = scene.create("StartBar");
-    startBar.addComponent<engine::UiGroup>().rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -326}, {170, -250}};
+    startBar.addComponent<engine::UiGroup>().rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -kStartTop}, {170, -250}};
     addButton(
         startBar, "StartGame", "Start battle \u25B6", UiRect::stretch(), engine::layer::kUi + 2,
         [handle] {

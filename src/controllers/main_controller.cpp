@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace game {
 
@@ -179,12 +180,16 @@ void MainController::drawLevelOutline(int countryIndex) {
 void MainController::colorAllCountries() {
     mapkit::WorldMap& worldMap = *map;
     const engine::Color grey = parseHtmlColor(kLevelGrey);
+    std::vector<int> level;
     for (std::string_view name :
          GameInstance::validCountriesForLevel[static_cast<std::size_t>(gameInstance->currentLevel)]) {
         const int index = worldMap.getCountryIndex(name);
         worldMap.setCountrySurface(index, true, grey);
         drawLevelOutline(index);
+        level.push_back(index);
     }
+    // The battle's countries stand out from the rest of the world, which only frames them.
+    worldMap.setFocusCountries(level);
 }
 
 void MainController::createFightField() {

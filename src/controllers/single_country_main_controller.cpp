@@ -103,6 +103,8 @@ void SingleCountryMainController::loadCountry() {
     for (const mapkit::Country& other : worldMap->countries()) {
         worldMap->setHidden(other.index, other.name != country->name);
     }
+    worldMap->setFocusCountries({currentCountryIndex});
+    worldMap->setProvinceBorders(true);
     worldMap->redraw();
     drawProvinces();
     zoomLevel = worldMap->getZoomExtents(currentCountryIndex, false) + 0.001f;

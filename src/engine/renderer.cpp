@@ -389,6 +389,51 @@ void Renderer::drawRect(Vec2 topLeft, Vec2 size, const Texture* texture, Color t
     drawQuad(topLeft + size * 0.5f, size, 0.0f, texture, tint, uvMin, uvMax);
 }
 
+void Renderer::fillRect(Vec2 topLeft, Vec2 size, Color color) {
+    if (!(size.x > 0) || !(size.y > 0) || !(color.a > 0)) {
+        return;
+    }
+    if (topLeft.x + size.x < visible_.left || topLeft.x > visible_.right || topLeft.y + size.y < visible_.top ||
+        topLeft.y > visible_.bottom) {
+        ++culled_;
+        return;
+    }
+    flush();
+    sdlQueued_ = true;
+    const SDL_Color c = toBytes(color);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect r{topLeft.x, topLeft.y, size.x, size.y};
+    SDL_RenderFillRectF(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++drawCalls_;
+    triangles_ += 2;
+}
+
+void Renderer::copyTexture(const Texture* texture, PixelRect dest, bool opaque, Color tint) {
+    if (texture == nullptr || dest.w <= 0 || dest.h <= 0) {
+        return;
+    }
+    SDL_Texture* device = deviceTexture(texture);
+    if (device == nullptr) {
+        return;
+    }
+    flush();
+    sdlQueued_ = true;
+    const SDL_Color c = toBytes(tint);
+    SDL_SetTextureBlendMode(device, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(device, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(device, c.a);
+    const SDL_Rect r{dest.x, dest.y, dest.w, dest.h};
+    SDL_RenderCopy(renderer_, device, nullptr, &r);
+    // Triangles read the texture with its usual settings.
+    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(device, 255, 255, 255);
+    SDL_SetTextureAlphaMod(device, 255);
+    ++drawCalls_;
+    triangles_ += 2;
+}
+
 void Renderer::drawLine(Vec2 from, Vec2 to, float width, Color color) {
     const Vec2 d = to - from;
     const float length = d.length();

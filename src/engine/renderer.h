@@ -90,6 +90,13 @@ public:
     /// An axis-aligned rectangle from its top-left corner.
     void drawRect(Vec2 topLeft, Vec2 size, const Texture* texture, Color tint = {}, Vec2 uvMin = {0, 0},
                   Vec2 uvMax = {1, 1});
+    /// An axis-aligned rectangle in one colour, blended (replacing what is there when the colour is opaque). Far
+    /// cheaper than two triangles in the software renderer, which fills it row by row.
+    void fillRect(Vec2 topLeft, Vec2 size, Color color);
+    /// Copies all of `texture` onto `dest` (axis aligned, scaled to fit), tinted by `tint`; `opaque` replaces the
+    /// pixels under it instead of blending (a picture without transparent parts). A copy at its own size is a plain
+    /// pixel copy in the software renderer.
+    void copyTexture(const Texture* texture, PixelRect dest, bool opaque, Color tint = {});
     /// A segment `width` pixels thick, as a quad without caps.
     void drawLine(Vec2 from, Vec2 to, float width, Color color);
     /// Text in DejaVu Sans; `pixelHeight` is the font's em size in pixels (the line box is about 1.17× that).

@@ -74,6 +74,12 @@ Sprite ring() {
     return s;
 }
 
+Sprite dot() {
+    static Sprite s = makeOutlined(
+        64, [](float x, float y) { return 0.3f - std::hypot(x, y); }, 0.14f, 0.12f);
+    return s;
+}
+
 Sprite dart() {
     // Points along +x: a slim arrowhead with a notched tail.
     static Sprite s = make(64, [](float x, float y) {

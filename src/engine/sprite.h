@@ -22,6 +22,7 @@ struct Sprite {
 namespace shapes {
 Sprite disc();       ///< white filled disc with a soft edge
 Sprite ring();       ///< white ring, for hover markers
+Sprite dot();        ///< small white dot with a dark rim, a place marked on a map
 Sprite dart();       ///< pointed projectile, facing +x
 Sprite diamond();    ///< rhombus projectile, facing +x
 Sprite roundShot();  ///< small filled disc projectile

@@ -19,6 +19,11 @@ namespace {
 
 void drawRect(Renderer& renderer, const UiRect::Pixels& p, Color color, const Texture* texture, Vec2 uv0 = {0, 0},
               Vec2 uv1 = {1, 1}) {
+    if (texture == nullptr) {
+        // Plain panels and bars cover large parts of the screen: filled as rectangles, not triangles.
+        renderer.fillRect({p.left, p.top}, {p.right - p.left, p.bottom - p.top}, color);
+        return;
+    }
     std::array<Vertex, 6> v = {
         Vertex{{p.left, p.top}, {uv0.x, uv0.y}, color},     Vertex{{p.right, p.top}, {uv1.x, uv0.y}, color},
         Vertex{{p.right, p.bottom}, {uv1.x, uv1.y}, color}, Vertex{{p.left, p.top}, {uv0.x, uv0.y}, color},

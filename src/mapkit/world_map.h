@@ -193,6 +193,22 @@ public:
     std::optional<float> countryRevealProgress(int countryIndex) const;
     std::optional<float> provinceRevealProgress(int provinceIndex) const;
 
+    // --- Look ------------------------------------------------------------------------------------------------
+
+    /// The sea, a gradient from the top of the screen to its bottom drawn into the cached picture, so it costs
+    /// nothing per frame and the picture covers the screen. A transparent `seaTop` leaves the sea to whatever is
+    /// drawn under the map.
+    engine::Color seaTop = engine::Color::bytes(30, 56, 88);
+    engine::Color seaBottom = engine::Color::bytes(11, 22, 40);
+    /// The countries a scene is about: with any set, they stand lifted on a soft shadow, the plain-coloured
+    /// surfaces on them (and on their provinces) lit from above, and every other country is mixed `dimUnfocused`
+    /// of the way towards the sea. Changes redraw the cached picture. Unknown indices are skipped.
+    void setFocusCountries(const std::vector<int>& countryIndices);
+    bool isFocused(int countryIndex) const;
+    float dimUnfocused = 0.45f;
+    /// Draws the borders between provinces of the countries shown (a province battle), in this colour.
+    void setProvinceBorders(bool visible, engine::Color color = engine::Color{0.25f, 0.25f, 0.28f, 0.55f});
+
     /// Colour of countries and provinces nobody painted.
     engine::Color defaultColor = engine::Color::bytes(214, 205, 180);
     /// Thin outline drawn around every visible country.
@@ -324,6 +340,7 @@ private:
     void markDirty() {
         dirty_ = true;
         wholeCacheDirty_ = true;
+        blinkLayer_.dirty = true;
     }
     /// Only what lies over these regions must be drawn again.
     void markDirty(const std::vector<Region>& regions);
@@ -349,6 +366,29 @@ private:
     std::unordered_map<int, Blink> blinks_;
     std::vector<Reveal> reveals_;
     std::unordered_map<std::uintptr_t, LabelObstacle> labelObstacles_;
+    std::vector<char> focused_;
+    bool anyFocus_ = false;
+    bool provinceBorders_ = false;
+    engine::Color provinceBorderColor_;
+
+    /// The cached picture of the blinking countries in their first colour with their outlines, laid over the
+    /// cache with the blink's weight each frame: one textured quad instead of every triangle of those countries.
+    struct BlinkLayer {
+        std::shared_ptr<engine::Texture> texture;
+        int x = 0, y = 0, w = 0, h = 0; // where it lies on the screen, in pixels
+        bool dirty = true;
+    };
+    BlinkLayer blinkLayer_;
+    void drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& camera, bool viewChanged);
+    /// How much of its first colour a blinking country shows now, 0..1 (a smooth pulse).
+    float blinkWeight(const Blink& blink) const;
+    /// The colour an entity's plain surface is drawn in: dimmed when a focus is set and it lies outside it.
+    engine::Color shownColor(int countryIndex, engine::Color color) const;
+    void drawSea(engine::Renderer& renderer, const engine::PixelRect& rows, int screenHeight) const;
+    bool seaShown() const { return seaTop.a > 0; }
+    /// True when every blink runs on the same beat in the same colours, so one layer shows them all.
+    bool blinksShareABeat() const;
+    void drawLabel(engine::Renderer& renderer, std::size_t countryIndex, const LabelBox& box, engine::Vec2 shift) const;
 
     MapView view_;
     MapView::Frame frame_;

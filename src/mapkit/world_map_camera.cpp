@@ -153,7 +153,13 @@ void WorldMap::stepAnimations() {
             flight_.reset();
         }
     }
-    std::erase_if(blinks_, [now](const auto& entry) { return now - entry.second.start >= entry.second.duration; });
+    std::erase_if(blinks_, [&](const auto& entry) {
+        if (now - entry.second.start < entry.second.duration) {
+            return false;
+        }
+        markDirty(data_->countries[static_cast<std::size_t>(entry.first)].regions); // its own surface again
+        return true;
+    });
     stepReveals();
 }
 

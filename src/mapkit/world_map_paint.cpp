@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace mapkit {
 
@@ -40,6 +41,7 @@ bool WorldMap::setProvinceSurface(int provinceIndex, bool visible, engine::Color
 
 void WorldMap::markDirty(const std::vector<Region>& regions) {
     dirty_ = true;
+    blinkLayer_.dirty = true;
     if (wholeCacheDirty_) {
         return;
     }
@@ -103,7 +105,66 @@ bool WorldMap::blinkCountry(int countryIndex, engine::Color first, engine::Color
         speed = 1;
     }
     blinks_[countryIndex] = Blink{first, second, engine::Time::timePrecise(), duration, speed};
+    markDirty(data_->countries[static_cast<std::size_t>(countryIndex)].regions); // the cache shows its second colour
     return true;
+}
+
+bool WorldMap::blinksShareABeat() const {
+    if (blinks_.empty()) {
+        return false;
+    }
+    const Blink& a = blinks_.begin()->second;
+    return std::all_of(blinks_.begin(), blinks_.end(), [&](const auto& entry) {
+        const Blink& b = entry.second;
+        return b.first == a.first && b.second == a.second && b.start == a.start && b.speed == a.speed;
+    });
+}
+
+float WorldMap::blinkWeight(const Blink& blink) const {
+    // A smooth pulse rather than a hard swap: full first colour at the start of each cycle, full second halfway.
+    const double cycle = (engine::Time::timePrecise() - blink.start) * static_cast<double>(blink.speed);
+    return static_cast<float>(0.5 + 0.5 * std::cos(2 * std::numbers::pi * (cycle - std::floor(cycle))));
+}
+
+void WorldMap::setFocusCountries(const std::vector<int>& countryIndices) {
+    std::vector<char> focused(data_->countries.size(), 0);
+    for (int index : countryIndices) {
+        if (index >= 0 && static_cast<std::size_t>(index) < focused.size()) {
+            focused[static_cast<std::size_t>(index)] = 1;
+        }
+    }
+    if (focused == focused_) {
+        return;
+    }
+    focused_ = std::move(focused);
+    anyFocus_ = std::find(focused_.begin(), focused_.end(), 1) != focused_.end();
+    markDirty();
+}
+
+bool WorldMap::isFocused(int countryIndex) const {
+    return anyFocus_ && countryIndex >= 0 && static_cast<std::size_t>(countryIndex) < focused_.size() &&
+           focused_[static_cast<std::size_t>(countryIndex)] != 0;
+}
+
+void WorldMap::setProvinceBorders(bool visible, engine::Color color) {
+    if (provinceBorders_ == visible && provinceBorderColor_ == color) {
+        return;
+    }
+    provinceBorders_ = visible;
+    provinceBorderColor_ = color;
+    markDirty();
+}
+
+engine::Color WorldMap::shownColor(int countryIndex, engine::Color color) const {
+    if (!anyFocus_ || isFocused(countryIndex) || !(dimUnfocused > 0)) {
+        return color;
+    }
+    const engine::Color sea = seaShown()
+                                  ? engine::Color{(seaTop.r + seaBottom.r) * 0.5f, (seaTop.g + seaBottom.g) * 0.5f,
+                                                  (seaTop.b + seaBottom.b) * 0.5f, 1}
+                                  : engine::Color{0.07f, 0.11f, 0.18f, 1};
+    const float k = std::clamp(dimUnfocused, 0.0f, 1.0f);
+    return {color.r + (sea.r - color.r) * k, color.g + (sea.g - color.g) * k, color.b + (sea.b - color.b) * k, color.a};
 }
 
 bool WorldMap::isBlinking(int countryIndex) const {
@@ -116,9 +177,9 @@ std::optional<engine::Color> WorldMap::blinkColor(int countryIndex) const {
         return std::nullopt;
     }
     const Blink& b = it->second;
-    double elapsed = engine::Time::timePrecise() - b.start;
-    double cycle = elapsed * static_cast<double>(b.speed);
-    return cycle - std::floor(cycle) < 0.5 ? b.first : b.second;
+    const float w = blinkWeight(b);
+    return engine::Color{b.second.r + (b.first.r - b.second.r) * w, b.second.g + (b.first.g - b.second.g) * w,
+                         b.second.b + (b.first.b - b.second.b) * w, b.second.a + (b.first.a - b.second.a) * w};
 }
 
 } // namespace mapkit

@@ -5,6 +5,7 @@
 #include "mapkit/world_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -46,6 +47,34 @@ bool overlaps(const PlaneRect& a, const PlaneRect& b) {
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }
 
+/// How much a lifted plain surface is lightened towards white at its north edge; its south edge gets a third of it.
+constexpr float kLift = 0.42f;
+const engine::Color kShadow{0, 0, 0, 0.38f};
+
+engine::Color towardsWhite(engine::Color c, float k) {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
+
+/// A plain region lit from above: lighter at its north edge than at its south edge.
+void appendLitRegion(std::vector<engine::Vertex>& out, const Region& region, const PlaneToScreen& toScreen,
+                     engine::Color color, engine::Vec2 shift = {0, 0}) {
+    out.reserve(out.size() + region.triangles.size());
+    const PlaneRect& b = region.bounds;
+    const float inverse = b.height > 0 ? 1 / b.height : 0;
+    for (const PlanePoint& p : region.triangles) {
+        const float north = std::clamp((p.y - b.y) * inverse, 0.0f, 1.0f);
+        out.push_back({toScreen(p) + shift, {0, 0}, towardsWhite(color, kLift * (1 + 2 * north) / 3)});
+    }
+}
+
+void appendShifted(std::vector<engine::Vertex>& out, const Region& region, const PlaneToScreen& toScreen,
+                   engine::Color color, engine::Vec2 shift) {
+    out.reserve(out.size() + region.triangles.size());
+    for (const PlanePoint& p : region.triangles) {
+        out.push_back({toScreen(p) + shift, {0, 0}, color});
+    }
+}
+
 void appendRegion(std::vector<engine::Vertex>& out, const Region& region, const PlaneToScreen& toScreen,
                   engine::Color color, const PlaneRect* uvBounds) {
     out.reserve(out.size() + region.triangles.size());
@@ -63,15 +92,15 @@ void appendRegion(std::vector<engine::Vertex>& out, const Region& region, const 
 }
 
 void appendRings(std::vector<engine::Vertex>& out, const Region& region, const PlaneToScreen& toScreen,
-                 engine::Color color, float widthPixels) {
+                 engine::Color color, float widthPixels, engine::Vec2 shift = {0, 0}) {
     float half = widthPixels * 0.5f;
     for (const auto& ring : region.rings) {
         if (ring.size() < 2) {
             continue;
         }
-        engine::Vec2 previous = toScreen(ring.back());
+        engine::Vec2 previous = toScreen(ring.back()) + shift;
         for (const PlanePoint& point : ring) {
-            engine::Vec2 current = toScreen(point);
+            engine::Vec2 current = toScreen(point) + shift;
             engine::Vec2 d = current - previous;
             float length = d.length();
             if (length > 0.25f) {
@@ -113,6 +142,9 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
     }
     if (!cache_) {
         // No render target on this renderer: draw the surfaces straight to the screen every frame.
+        if (seaShown()) {
+            drawSea(renderer, {0, 0, camera.viewportWidth(), camera.viewportHeight()}, camera.viewportHeight());
+        }
         renderCache(renderer, camera);
         drawReveals(renderer, camera);
         drawBlinks(renderer, camera);
@@ -127,13 +159,21 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
         if (part && part->w > 0 && part->h > 0) {
             // Only what changed (one country taken) is drawn again: the rest of the cache stays as it is.
             renderer.setClip(*part);
-            renderer.fillRectReplace(*part, engine::Color{0, 0, 0, 0});
+            if (seaShown()) {
+                drawSea(renderer, *part, camera.viewportHeight());
+            } else {
+                renderer.fillRectReplace(*part, engine::Color{0, 0, 0, 0});
+            }
             const PlaneRect area = pixelsToPlane(*part, world, camera);
             renderCache(renderer, camera, &area);
             renderer.setClip(std::nullopt);
             ++partialCacheRedraws_;
         } else if (!part) {
-            renderer.clear(engine::Color{0, 0, 0, 0});
+            if (seaShown()) {
+                drawSea(renderer, {0, 0, camera.viewportWidth(), camera.viewportHeight()}, camera.viewportHeight());
+            } else {
+                renderer.clear(engine::Color{0, 0, 0, 0});
+            }
             renderCache(renderer, camera);
         }
         renderer.setTarget(nullptr);
@@ -147,14 +187,34 @@ void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) 
         cachedPixelsHigh_ = camera.viewportHeight();
         cachedOrigin_ = origin;
     }
-    float w = static_cast<float>(camera.viewportWidth());
-    float h = static_cast<float>(camera.viewportHeight());
-    const engine::Color white{1, 1, 1, 1};
-    const engine::Vertex quad[6] = {{{0, 0}, {0, 0}, white}, {{w, 0}, {1, 0}, white}, {{w, h}, {1, 1}, white},
-                                    {{0, 0}, {0, 0}, white}, {{w, h}, {1, 1}, white}, {{0, h}, {0, 1}, white}};
-    renderer.drawTriangles(quad, cache_.get());
+    // With the sea in it the cache covers the screen: a plain pixel copy, no blending.
+    renderer.copyTexture(cache_.get(), {0, 0, camera.viewportWidth(), camera.viewportHeight()}, seaShown());
     drawReveals(renderer, camera);
-    drawBlinks(renderer, camera);
+    drawBlinkLayer(renderer, camera, viewChanged);
+}
+
+void WorldMap::drawSea(engine::Renderer& renderer, const engine::PixelRect& rows, int screenHeight) const {
+    const int height = std::max(1, screenHeight);
+    // One row per shade: rows of the same bytes go out as one rectangle.
+    auto shade = [&](int y) {
+        const float t = std::clamp(static_cast<float>(y) / static_cast<float>(std::max(1, height - 1)), 0.0f, 1.0f);
+        const engine::Color c{seaTop.r + (seaBottom.r - seaTop.r) * t, seaTop.g + (seaBottom.g - seaTop.g) * t,
+                              seaTop.b + (seaBottom.b - seaTop.b) * t, 1};
+        return std::array<int, 3>{static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                                  static_cast<int>(c.b * 255 + 0.5f)};
+    };
+    int from = rows.y;
+    auto current = shade(from);
+    for (int y = rows.y + 1; y <= rows.y + rows.h; ++y) {
+        const auto next = y < rows.y + rows.h ? shade(y) : std::array<int, 3>{-1, -1, -1};
+        if (next != current) {
+            renderer.fillRect({static_cast<float>(rows.x), static_cast<float>(from)},
+                              {static_cast<float>(rows.w), static_cast<float>(y - from)},
+                              engine::Color::bytes(current[0], current[1], current[2]));
+            from = y;
+            current = next;
+        }
+    }
 }
 
 engine::PixelRect WorldMap::dirtyPixels(const engine::Affine& world, const engine::Camera& camera) const {
@@ -205,9 +265,16 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
 
     std::vector<engine::Vertex> plain;
     std::vector<engine::Vertex> textured;
-    auto drawSurface = [&](const std::vector<Region>& regions, const SurfaceState& surface) {
+    const bool blinkLayered = blinksShareABeat();
+    auto drawSurface = [&](const std::vector<Region>& regions, SurfaceState surface, int country, bool lifted) {
         if (!surface.visible || regions.empty()) {
             return;
+        }
+        if (blinkLayered && country >= 0 && &regions == &countries[static_cast<std::size_t>(country)].regions) {
+            if (const auto it = blinks_.find(country); it != blinks_.end()) {
+                // Under its blink layer a blinking country shows the blink's second colour.
+                surface = SurfaceState{true, it->second.second, nullptr, false, true, it->second.second};
+            }
         }
         engine::Color color = surface.painted ? surface.color : defaultColor;
         for (std::size_t r = 0; r < regions.size(); ++r) {
@@ -218,13 +285,16 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
             if (surface.texture && (surface.allRegions || r == 0)) {
                 // A flag with transparent parts (Nepal's) shows the country's own colour there, never the sea.
                 textured.clear();
-                appendRegion(textured, region, toScreen, surface.painted ? surface.baseColor : defaultColor, nullptr);
+                appendRegion(textured, region, toScreen,
+                             shownColor(country, surface.painted ? surface.baseColor : defaultColor), nullptr);
                 renderer.drawTriangles(textured, nullptr);
                 textured.clear();
-                appendRegion(textured, region, toScreen, color, &region.bounds);
+                appendRegion(textured, region, toScreen, shownColor(country, color), &region.bounds);
                 renderer.drawTriangles(textured, surface.texture.get());
+            } else if (lifted) {
+                appendLitRegion(plain, region, toScreen, color);
             } else {
-                appendRegion(plain, region, toScreen, color, nullptr);
+                appendRegion(plain, region, toScreen, shownColor(country, color), nullptr);
             }
         }
         // Plain parts go out in order with the textured ones, so later entities still cover earlier ones.
@@ -234,30 +304,67 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
         }
     };
 
+    // Countries outside the focus first, then the focused ones' shadows, then the focused ones over them.
     for (std::size_t c = 0; c < countries.size(); ++c) {
-        if (!hidden_[c]) {
-            drawSurface(countries[c].regions, cachedSurface(false, c));
+        if (!hidden_[c] && !isFocused(static_cast<int>(c))) {
+            drawSurface(countries[c].regions, cachedSurface(false, c), static_cast<int>(c), false);
+        }
+    }
+    const engine::Vec2 shadowShift{0, std::max(2.0f, std::round(static_cast<float>(camera.viewportHeight()) / 240))};
+    if (anyFocus_) {
+        for (std::size_t c = 0; c < countries.size(); ++c) {
+            if (hidden_[c] || !isFocused(static_cast<int>(c)) || !cachedSurface(false, c).visible) {
+                continue;
+            }
+            for (const Region& region : countries[c].regions) {
+                if (overlaps(region.bounds, visible)) {
+                    appendShifted(plain, region, toScreen, kShadow, shadowShift * 0.5f + engine::Vec2{1, 0});
+                    appendShifted(plain, region, toScreen, kShadow, shadowShift);
+                }
+            }
+        }
+        if (!plain.empty()) {
+            renderer.drawTriangles(plain, nullptr);
+            plain.clear();
+        }
+        for (std::size_t c = 0; c < countries.size(); ++c) {
+            if (!hidden_[c] && isFocused(static_cast<int>(c))) {
+                drawSurface(countries[c].regions, cachedSurface(false, c), static_cast<int>(c), true);
+            }
         }
     }
     for (std::size_t p = 0; p < provinces.size(); ++p) {
         const SurfaceState& surface = cachedSurface(true, p);
         if (!provinceHidden_[p] && surface.painted) {
-            drawSurface(provinces[p].regions, surface);
+            const int country = provinceCountry_[p];
+            drawSurface(provinces[p].regions, surface, country, isFocused(country));
         }
+    }
+    if (provinceBorders_) {
+        std::vector<engine::Vertex> borders;
+        for (std::size_t p = 0; p < provinces.size(); ++p) {
+            const int country = provinceCountry_[p];
+            if (provinceHidden_[p] || country < 0 || hidden_[static_cast<std::size_t>(country)]) {
+                continue;
+            }
+            for (const Region& region : provinces[p].regions) {
+                if (overlaps(region.bounds, visible)) {
+                    appendRings(borders, region, toScreen, provinceBorderColor_, 1.0f);
+                }
+            }
+        }
+        renderer.drawTriangles(borders, nullptr);
     }
 
     std::vector<engine::Vertex> lines;
     float pixelsPerUnit = camera.pixelsPerUnit();
-    const float labelLuminance = 0.2126f * labelColor.r + 0.7152f * labelColor.g + 0.0722f * labelColor.b;
-    const engine::Color haloColor =
-        labelLuminance < 0.5f ? engine::Color{1, 1, 1, 0.75f} : engine::Color{0, 0, 0, 0.75f};
     auto drawOutlines = [&](bool custom) {
         for (std::size_t c = 0; c < countries.size(); ++c) {
             const OutlineState& outline = outlines_[c];
             if (hidden_[c] || outline.visible != custom || (!custom && !drawDefaultOutlines)) {
                 continue;
             }
-            engine::Color color = custom ? outline.color : defaultOutlineColor;
+            engine::Color color = shownColor(static_cast<int>(c), custom ? outline.color : defaultOutlineColor);
             float width = custom ? std::max(1.0f, outline.width * pixelsPerUnit) : 1.0f;
             for (const Region& region : countries[c].regions) {
                 if (overlaps(region.bounds, visible)) {
@@ -279,14 +386,21 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
         if (!box) {
             continue;
         }
-        // A halo in the contrasting shade keeps the label readable over the sea and over dark flag stripes.
-        const float halo = std::max(1.0f, std::round(box->pixels / 14));
-        for (const engine::Vec2 step : kHaloSteps) {
-            renderer.drawText(countries[c].name, box->centre + step * halo, box->pixels, haloColor,
-                              engine::TextAlign::Center);
-        }
-        renderer.drawText(countries[c].name, box->centre, box->pixels, labelColor, engine::TextAlign::Center);
+        drawLabel(renderer, c, *box, {0, 0});
     }
+}
+
+void WorldMap::drawLabel(engine::Renderer& renderer, std::size_t c, const LabelBox& box, engine::Vec2 shift) const {
+    const float labelLuminance = 0.2126f * labelColor.r + 0.7152f * labelColor.g + 0.0722f * labelColor.b;
+    const engine::Color haloColor =
+        labelLuminance < 0.5f ? engine::Color{1, 1, 1, 0.75f} : engine::Color{0, 0, 0, 0.75f};
+    const std::string& name = data_->countries[c].name;
+    // A halo in the contrasting shade keeps the label readable over the sea and over dark flag stripes.
+    const float halo = std::max(1.0f, std::round(box.pixels / 14));
+    for (const engine::Vec2 step : kHaloSteps) {
+        renderer.drawText(name, box.centre + shift + step * halo, box.pixels, haloColor, engine::TextAlign::Center);
+    }
+    renderer.drawText(name, box.centre + shift, box.pixels, labelColor, engine::TextAlign::Center);
 }
 
 std::optional<LabelBox> WorldMap::labelBox(int countryIndex, engine::Renderer& renderer,
@@ -400,6 +514,139 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
         }
     }
     return box; // crowded: no free place nearby
+}
+
+void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& camera, bool viewChanged) {
+    if (blinks_.empty()) {
+        blinkLayer_.texture.reset();
+        return;
+    }
+    if (!blinksShareABeat()) {
+        drawBlinks(renderer, camera);
+        return;
+    }
+    const engine::Affine world = transform().worldMatrix();
+    const PlaneToScreen toScreen(world, camera);
+    const PlaneRect visible = visiblePlane(world, camera);
+    const int screenW = camera.viewportWidth();
+    const int screenH = camera.viewportHeight();
+    if (blinkLayer_.dirty || viewChanged || !blinkLayer_.texture) {
+        // The layer covers the blinking countries' main regions and what lies among them; far islands (the Azores,
+        // the Canaries) would make it several times larger and stay in the second colour.
+        std::optional<PlaneRect> mains;
+        for (const auto& [index, blink] : blinks_) {
+            const auto& regions = data_->countries[static_cast<std::size_t>(index)].regions;
+            if (!isHidden(index) && !regions.empty()) {
+                mains = mains ? unite(*mains, regions.front().bounds) : regions.front().bounds;
+            }
+        }
+        const PlaneRect reach = mains ? PlaneRect{mains->x - mains->width * 0.05f, mains->y - mains->height * 0.05f,
+                                                  mains->width * 1.1f, mains->height * 1.1f}
+                                      : visible;
+        auto inLayer = [&](const Region& region) {
+            return overlaps(region.bounds, visible) && overlaps(region.bounds, reach);
+        };
+        // The screen rectangle those regions (and their outlines) cover.
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const auto& [index, blink] : blinks_) {
+            if (isHidden(index)) {
+                continue;
+            }
+            for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
+                if (!inLayer(region)) {
+                    continue;
+                }
+                const engine::Vec2 a = toScreen({region.bounds.x, region.bounds.y});
+                const engine::Vec2 b =
+                    toScreen({region.bounds.x + region.bounds.width, region.bounds.y + region.bounds.height});
+                x0 = std::min({x0, a.x, b.x});
+                x1 = std::max({x1, a.x, b.x});
+                y0 = std::min({y0, a.y, b.y});
+                y1 = std::max({y1, a.y, b.y});
+            }
+        }
+        float pad = 3;
+        for (const auto& [index, blink] : blinks_) {
+            const OutlineState& outline = outlines_[static_cast<std::size_t>(index)];
+            if (outline.visible) {
+                pad = std::max(pad, outline.width * camera.pixelsPerUnit() * 0.5f + 3);
+            }
+        }
+        const int left = std::max(0, static_cast<int>(std::floor(x0 - pad)));
+        const int top = std::max(0, static_cast<int>(std::floor(y0 - pad)));
+        const int right = std::min(screenW, static_cast<int>(std::ceil(x1 + pad)));
+        const int bottom = std::min(screenH, static_cast<int>(std::ceil(y1 + pad)));
+        blinkLayer_.dirty = false;
+        if (right <= left || bottom <= top) {
+            blinkLayer_.w = blinkLayer_.h = 0;
+            return;
+        }
+        if (!blinkLayer_.texture || blinkLayer_.texture->width() != right - left ||
+            blinkLayer_.texture->height() != bottom - top) {
+            blinkLayer_.texture = renderer.createTarget(right - left, bottom - top);
+        }
+        if (!blinkLayer_.texture) {
+            drawBlinks(renderer, camera);
+            return;
+        }
+        blinkLayer_.x = left;
+        blinkLayer_.y = top;
+        blinkLayer_.w = right - left;
+        blinkLayer_.h = bottom - top;
+        renderer.setTarget(blinkLayer_.texture.get());
+        renderer.clear(engine::Color{0, 0, 0, 0});
+        const engine::Vec2 shift{static_cast<float>(-left), static_cast<float>(-top)};
+        std::vector<engine::Vertex> vertices;
+        for (const auto& [index, blink] : blinks_) {
+            if (isHidden(index)) {
+                continue;
+            }
+            for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
+                if (!inLayer(region)) {
+                    continue;
+                }
+                if (isFocused(index)) {
+                    appendLitRegion(vertices, region, toScreen, blink.first, shift);
+                } else {
+                    appendShifted(vertices, region, toScreen, shownColor(index, blink.first), shift);
+                }
+            }
+        }
+        renderer.drawTriangles(vertices, nullptr);
+        // Their outlines and names stay put while the fill pulses under them.
+        vertices.clear();
+        for (const auto& [index, blink] : blinks_) {
+            const OutlineState& outline = outlines_[static_cast<std::size_t>(index)];
+            const bool custom = outline.visible;
+            if (isHidden(index) || (!custom && !drawDefaultOutlines)) {
+                continue;
+            }
+            const float width = custom ? std::max(1.0f, outline.width * camera.pixelsPerUnit()) : 1.0f;
+            for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
+                if (inLayer(region)) {
+                    appendRings(vertices, region, toScreen,
+                                shownColor(index, custom ? outline.color : defaultOutlineColor), width, shift);
+                }
+            }
+        }
+        renderer.drawTriangles(vertices, nullptr);
+        const auto discs = obstacleDiscs(camera);
+        for (const auto& [index, blink] : blinks_) {
+            if (const auto box = placeLabel(index, renderer, camera, toScreen, visible, discs)) {
+                drawLabel(renderer, static_cast<std::size_t>(index), *box, shift);
+            }
+        }
+        renderer.setTarget(nullptr);
+    }
+    if (blinkLayer_.w <= 0 || blinkLayer_.h <= 0) {
+        return;
+    }
+    const float weight = blinkWeight(blinks_.begin()->second);
+    if (weight <= 0.004f) {
+        return;
+    }
+    renderer.copyTexture(blinkLayer_.texture.get(), {blinkLayer_.x, blinkLayer_.y, blinkLayer_.w, blinkLayer_.h}, false,
+                         engine::Color{1, 1, 1, weight});
 }
 
 void WorldMap::drawBlinks(engine::Renderer& renderer, const engine::Camera& camera) {

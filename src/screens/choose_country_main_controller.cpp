@@ -1,6 +1,7 @@
 #include "screens/choose_country_main_controller.h"
 
 #include "ads/interstitial_ads.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -14,8 +15,11 @@
 #include "state/game_instance.h"
 #include "state/stored_keys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace game {
 
@@ -25,6 +29,7 @@ const engine::Color kLevelGrey = engine::Color::bytes(0xCC, 0xCC, 0xCC);
 const engine::Color kBlinkGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr float kBlinkSeconds = 100;
 constexpr float kBlinkSpeed = 1.5f;
+const engine::Color kLevelOutline = engine::Color::bytes(255, 200, 60);
 
 std::shared_ptr<engine::Texture> flagOf(const mapkit::Country* country) {
     if (!country || country->iso.empty()) {
@@ -111,6 +116,7 @@ void ChooseCountryMainController::awake() {
     colorMap();
     if (mapkit::WorldMap* worldMap = map.get()) {
         GameInstance::setCameraPosByHighLevel(*worldMap, GameInstance::getHighLevel(gameInstance->currentLevel));
+        frameCurrentLevel();
     }
 }
 
@@ -119,6 +125,45 @@ void ChooseCountryMainController::onDestroy() {
     if (InterstitialAds* interstitial = interstitialAds.get()) {
         interstitial->onCampaignScreen = false;
     }
+}
+
+void ChooseCountryMainController::frameCurrentLevel() {
+    mapkit::WorldMap* worldMap = map.get();
+    if (!worldMap || !worldMap->hasViewingWindow()) {
+        return;
+    }
+    std::optional<mapkit::PlaneRect> level;
+    std::vector<int> indices;
+    for (std::string_view name :
+         GameInstance::validCountriesForLevel[static_cast<std::size_t>(gameInstance->currentLevel)]) {
+        const int index = worldMap->getCountryIndex(name);
+        const mapkit::Country* country = worldMap->getCountry(index);
+        if (country && !country->regions.empty()) {
+            // Main regions only: France's overseas departments are not part of a European level.
+            const mapkit::PlaneRect& bounds = country->regions.front().bounds;
+            level = level ? mapkit::unite(*level, bounds) : bounds;
+            indices.push_back(index);
+        }
+    }
+    if (!level) {
+        return;
+    }
+    // The frame moves to have the level in its middle. It keeps the region's size, so the screen still shows the
+    // neighbourhood, but no more than twice the level's, and never less than the level with a margin.
+    const mapkit::PlaneRect region = worldMap->viewingWindow();
+    const float width = std::max(std::min(region.width, level->width * 2), level->width * 1.3f);
+    const float height = std::max(std::min(region.height, level->height * 2), level->height * 1.3f);
+    const mapkit::PlanePoint centre = mapkit::rectCentre(*level);
+    worldMap->setViewingWindow({centre.x - width * 0.5f, centre.y - height * 0.5f, width, height});
+
+    // An outline of a few pixels whatever the zoom, and the level lifted above the dimmed rest of the map.
+    const float pixelsPerUnit = engine::Scene::current().camera().pixelsPerUnit();
+    const float outlineWidth = pixelsPerUnit > 0 ? 3.0f / pixelsPerUnit : 0.1f;
+    for (int index : indices) {
+        worldMap->setCountryOutline(index, true, nullptr, outlineWidth, kLevelOutline);
+    }
+    worldMap->dimUnfocused = 0.22f; // gently: the conquered flags are the player's pride
+    worldMap->setFocusCountries(indices);
 }
 
 void ChooseCountryMainController::startGame() {

@@ -77,6 +77,9 @@ public:
 private:
     void colorMap();
     void forgetProvinceProgress();
+    /// Moves the region's frame so the current level sits in its middle, widened if the level is larger, and
+    /// outlines the level's countries.
+    void frameCurrentLevel();
     const mapkit::Country* countryByName(std::string_view name) const;
     void showCountry(const mapkit::Country* country, engine::GameObject* panel);
 };

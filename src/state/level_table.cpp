@@ -32,6 +32,33 @@ constexpr std::array<mapkit::PlaneRect, kRegionCount> kRegionWindows{{
 
 } // namespace
 
+std::string_view levelRegionName(int32_t level) {
+    static constexpr std::array<std::string_view, kLevelCount> kNames{"Western Europe",
+                                                                      "The Nordics and the Baltics",
+                                                                      "Central Europe",
+                                                                      "The Balkans",
+                                                                      "Eastern Europe",
+                                                                      "North America",
+                                                                      "The Caribbean",
+                                                                      "Central America",
+                                                                      "Northern South America",
+                                                                      "Southern South America",
+                                                                      "West Africa",
+                                                                      "The Sahara and the Sahel",
+                                                                      "Central Africa",
+                                                                      "Southern Africa",
+                                                                      "The Levant",
+                                                                      "Arabia",
+                                                                      "The Caucasus and Iran",
+                                                                      "Central Asia",
+                                                                      "South and East Asia",
+                                                                      "South-East Asia"};
+    if (level < 0 || level >= kLevelCount) {
+        return {};
+    }
+    return kNames[static_cast<std::size_t>(level)];
+}
+
 LevelFraming levelFraming(int32_t level) {
     if (level < 0 || level >= kLevelCount) {
         return kFallbackFraming;

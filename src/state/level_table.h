@@ -79,6 +79,9 @@ struct LevelFraming {
 /// The framing of `level`; a level outside 0..19 gets the Europe-wide fallback window with zoom 0.1866666.
 LevelFraming levelFraming(int32_t level);
 
+/// A short name of the part of the world a level is fought over ("Central Europe"); empty outside 0..19.
+std::string_view levelRegionName(int32_t level);
+
 /// The viewing window of region `highLevel` (0..6); none for any other value.
 std::optional<mapkit::PlaneRect> regionFraming(int32_t highLevel);
 

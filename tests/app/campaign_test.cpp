@@ -5,9 +5,12 @@
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
+#include "screens/level_tag.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdlib.h>
+#include <string>
 #include <vector>
 
 namespace game::testing {
@@ -128,6 +131,53 @@ TEST_F(Campaign, TheCurrentLevelShowsBetweenTheBars) {
             EXPECT_LT(at.x, 1280);
         }
     }
+}
+
+/// The level to play sits in the middle of the band between the bars, outlined, with its name tag in the band.
+void expectCurrentLevelFramed(const std::function<ChooseCountryMainController&()>& enter, engine::Engine& engine) {
+    constexpr float kTop = 76, kBottom = 236; // the bars
+    for (int level = 0; level < static_cast<int>(GameInstance::validCountriesForLevel.size()); ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        platform::prefs().setInt("currentLevel", level);
+        mapkit::WorldMap& map = *enter().map;
+        const engine::Camera& camera = engine.scene().camera();
+        const auto tags = engine.scene().componentsOfType<LevelTag>();
+        ASSERT_EQ(tags.size(), 1u);
+        const auto box = tags.front()->levelRect(camera);
+        ASSERT_TRUE(box.has_value());
+        const float width = static_cast<float>(camera.viewportWidth());
+        const float height = static_cast<float>(camera.viewportHeight());
+        EXPECT_NEAR((box->left + box->right) * 0.5f, width * 0.5f, width * 0.02f);
+        EXPECT_NEAR((box->top + box->bottom) * 0.5f, (kTop + height - kBottom) * 0.5f, height * 0.02f);
+        EXPECT_GE(box->left, -1);
+        EXPECT_LE(box->right, width + 1);
+        EXPECT_GE(box->top, kTop - 1);
+        EXPECT_LE(box->bottom, height - kBottom + 1);
+        for (std::string_view name : GameInstance::validCountriesForLevel[static_cast<std::size_t>(level)]) {
+            EXPECT_TRUE(map.outlineOf(map.getCountryIndex(name))->visible) << name;
+            EXPECT_TRUE(map.isFocused(map.getCountryIndex(name))) << name;
+        }
+        const std::string text = LevelTag::textFor(level);
+        EXPECT_EQ(text.rfind("Level " + std::to_string(level + 1) + " \u00B7 ", 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string("Level 10 \u00B7 ").size()) << "the level's region is named";
+        const auto at = tags.front()->anchor(camera, 40);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_GE(at->y - 20, kTop);
+        EXPECT_LE(at->y + 20, height - kBottom);
+    }
+}
+
+TEST_F(Campaign, TheCurrentLevelIsCentredOutlinedAndNamedOnALandscapeScreen) {
+    expectCurrentLevelFramed([this]() -> ChooseCountryMainController& { return enter(); }, engine_);
+}
+
+class PortraitCampaign : public CampaignFixture {
+protected:
+    PortraitCampaign() : CampaignFixture({}, 720, 1280) {}
+};
+
+TEST_F(PortraitCampaign, TheCurrentLevelIsCentredOutlinedAndNamedOnAPortraitScreen) {
+    expectCurrentLevelFramed([this]() -> ChooseCountryMainController& { return enter(); }, engine_);
 }
 
 TEST_F(Campaign, ProgressSurvivesARestart) {

@@ -42,17 +42,21 @@ TEST_F(WorldMapAnimationTest, AFlightEasesToTheCountryAndZoomAndThenStops) {
     EXPECT_FLOAT_EQ(map->zoomLevel(), zoom);
 }
 
-TEST_F(WorldMapAnimationTest, ABlinkAlternatesAtItsSpeedAndEndsAfterItsDuration) {
+TEST_F(WorldMapAnimationTest, ABlinkPulsesSmoothlyAtItsSpeedAndEndsAfterItsDuration) {
     const engine::Color red{1, 0, 0, 1};
     const engine::Color blue{0, 0, 1, 1};
     ASSERT_TRUE(map->blinkCountry("Beta", red, blue, 1.0f, 2.0f)); // a full cycle every 0.5 s
-    runFor(0.1f);
-    EXPECT_EQ(map->blinkColor(1), red);
-    runFor(0.2f); // 0.3 s: second half of the first cycle
-    EXPECT_EQ(map->blinkColor(1), blue);
-    runFor(0.3f); // 0.6 s: into the second cycle
-    EXPECT_EQ(map->blinkColor(1), red);
-    runFor(0.5f);
+    auto redShare = [&] { return map->blinkColor(1).value_or(engine::Color{0, 0, 0, 0}).r; };
+    EXPECT_NEAR(redShare(), 1, 1e-4f);
+    runFor(0.12f); // about a quarter of the cycle: a mix of both, no hard swap
+    EXPECT_GT(redShare(), 0.25f);
+    EXPECT_LT(redShare(), 0.75f);
+    EXPECT_NEAR(redShare() + map->blinkColor(1)->b, 1, 1e-4f);
+    runFor(0.14f); // about half the cycle: the second colour
+    EXPECT_LT(redShare(), 0.05f);
+    runFor(0.24f); // about a whole cycle: the first colour again
+    EXPECT_GT(redShare(), 0.95f);
+    runFor(0.6f);
     EXPECT_FALSE(map->isBlinking(1));
     EXPECT_FALSE(map->blinkColor(1).has_value());
 }

@@ -56,6 +56,7 @@ protected:
 
 TEST_F(WorldMapRenderTest, PaintedCountriesShowTheirColourAndTheSeaStaysClear) {
     ASSERT_NE(renderer, nullptr);
+    map->seaTop.a = 0; // no sea of its own: the screen's colour shows round the countries
     map->setCountrySurface("Beta", true, kRed);
     engine::Image image = draw();
     expectColor(at(image, {0.0f, 0.0f}), kRed);
@@ -63,6 +64,24 @@ TEST_F(WorldMapRenderTest, PaintedCountriesShowTheirColourAndTheSeaStaysClear) {
     expectColor(at(image, {0.0f, 0.3f}), kSea);
     map->setCountrySurface("Beta", false, kRed); // hidden surface: the sea shows through
     expectColor(at(draw(), {0.0f, 0.0f}), kSea);
+}
+
+TEST_F(WorldMapRenderTest, TheSeaRunsFromItsTopShadeToItsBottomShadeUnderTheCountries) {
+    ASSERT_NE(renderer, nullptr);
+    map->seaTop = Color{0.2f, 0.4f, 0.6f, 1};
+    map->seaBottom = Color{0.0f, 0.1f, 0.2f, 1};
+    map->setCountrySurface("Beta", false, kRed); // its area shows the sea as well
+    engine::Image image = draw();
+    auto row = [&](int y) { return engine::Texture::unpack(image.at(160, y)); };
+    expectColor(row(0), map->seaTop);
+    expectColor(row(179), map->seaBottom);
+    expectColor(row(90), Color{0.1f, 0.25f, 0.4f, 1}); // halfway
+    expectColor(at(image, {-0.2f, 0.0f}), map->defaultColor);
+    // A country painted again redraws only its area, over the same sea.
+    map->setCountrySurface("Beta", true, kRed);
+    map->setCountrySurface("Beta", false, kRed);
+    image = draw();
+    expectColor(row(90), Color{0.1f, 0.25f, 0.4f, 1});
 }
 
 TEST_F(WorldMapRenderTest, TheCacheIsRedrawnOnlyWhenSomethingChanged) {
@@ -81,10 +100,11 @@ TEST_F(WorldMapRenderTest, TheCacheIsRedrawnOnlyWhenSomethingChanged) {
     draw();
     EXPECT_EQ(map->cacheRedraws(), redraws + 2);
 
-    // Blinking is drawn over the cache every frame without redrawing it.
+    // A blink redraws the cache once (it holds the second colour under the blink), then pulses over it.
     ASSERT_TRUE(map->blinkCountry("Alpha", Color{0, 1, 0, 1}, Color{0, 0, 1, 1}, 5.0f, 1.0f));
     expectColor(at(draw(), {-0.2f, 0.0f}), Color{0, 1, 0, 1});
-    EXPECT_EQ(map->cacheRedraws(), redraws + 2);
+    draw();
+    EXPECT_EQ(map->cacheRedraws(), redraws + 3);
 }
 
 TEST_F(WorldMapRenderTest, ATextureCoversTheMainRegionOrEveryRegion) {
