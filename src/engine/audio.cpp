@@ -575,6 +575,7 @@ void AudioVoice::start(std::shared_ptr<const AudioClip::DeviceCopy> pcm, std::sh
         slot.endAtSilence = false;
         slot.serial = d.nextSerial++;
         slot_ = static_cast<int>(free - d.slots.begin());
+        fresh_ = true;
         serial_ = slot.serial;
         generation_ = d.generation;
     }
@@ -600,12 +601,17 @@ void AudioVoice::fadeOut(float seconds) {
         slot.fade.set(0, std::max(seconds, kClickFreeSeconds), d.frequency);
     }
     slot_ = -1;
+    fresh_ = false;
 }
 
 bool AudioVoice::isPlaying() const {
     Device& d = device();
     if (!deviceOpen() || slot_ < 0 || generation_ != d.generation) {
         return false;
+    }
+    if (fresh_) {
+        fresh_ = false;
+        return true;
     }
     std::lock_guard<std::mutex> guard(d.lock);
     if (static_cast<std::size_t>(slot_) >= d.slots.size()) {

@@ -129,6 +129,8 @@ public:
     /// start something else while the old sound fades.
     void fadeOut(float seconds);
     /// True from play() until the clip has ended or stop() or fadeOut() was called; always false without a device.
+    /// The first call after a play() that started always answers true, even when the device's thread has already
+    /// played a very short clip to its end: whoever starts a sound and asks at once must see it started.
     bool isPlaying() const;
 
 private:
@@ -136,6 +138,7 @@ private:
                const VoiceParams& params);
 
     int slot_ = -1;
+    mutable bool fresh_ = false;   // started and not yet asked about
     std::uint64_t serial_ = 0;     // which play of the slot is this voice's
     std::uint64_t generation_ = 0; // device generation the slot belongs to
 };

@@ -160,6 +160,22 @@ TEST_F(AudioTest, FinishedClipStopsPlaying) {
     EXPECT_FALSE(voice.isPlaying());
 }
 
+// A clip shorter than one device buffer may be over before its starter asks: the first answer is still "playing",
+// so a queue that starts a sound and checks at once never starts a second one over it in the same frame.
+TEST_F(AudioTest, AClipOverBeforeTheFirstQuestionStillAnswersPlayingOnce) {
+    ASSERT_TRUE(Audio::open());
+    AudioVoice voice;
+    voice.play(AudioClip::synthesize({0.01f}));
+    const std::uint64_t startedAt = Audio::mixedFrames();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Audio::mixedFrames() < startedAt + 8192 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(Audio::mixedFrames(), startedAt + 8192) << "the device mixed well past the clip's end";
+    EXPECT_TRUE(voice.isPlaying()) << "the first answer after a start";
+    EXPECT_FALSE(voice.isPlaying()) << "then the clip's own state";
+}
+
 TEST_F(AudioTest, WithoutADeviceEverythingIsASilentNoOp) {
     setenv("SDL_AUDIODRIVER", "flagfall-no-such-driver", 1);
     const auto clip = AudioClip::synthesize();
