@@ -322,7 +322,7 @@ void MainController::createCell(const mapkit::Country& country, int64_t cellId, 
         cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
     }
     cell->cellSetup->entityDecorator = decorate(ownerCountry);
-    cell->onCaptured = SoundEffects::playHitIfPresent;
+    cell->onCaptured = SoundEffects::takeoverSound(*cell);
     engine::Ref<engine::GameObject> handle(base);
     countryIndexToCell[worldMap.getCountryIndex(&country)] = handle;
     allCells.push_back(handle);
