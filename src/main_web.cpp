@@ -6,6 +6,7 @@
 #include "battle/cell.h"
 #include "battle/full_action.h"
 #include "controllers/main_controller.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
@@ -199,10 +200,14 @@ EMSCRIPTEN_KEEPALIVE void flagfall_hidden(int hidden) {
     }
 }
 
-/// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the pixel ratio, and the scene's
-/// state as `--print-state` prints it (bases, transfers, active buttons, start count, result panel), in CSS pixels.
+/// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the pixel ratio, the frames of
+/// sound mixed so far (0 until the page lets sound start), and the scene's state as `--print-state` prints it
+/// (bases, transfers, active buttons, start count, result panel), in CSS pixels.
 EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
-    nlohmann::json state = {{"frames", gFrames}, {"stepMs", gStepMs}, {"pixelRatio", gPixelRatio}};
+    nlohmann::json state = {{"frames", gFrames},
+                            {"stepMs", gStepMs},
+                            {"pixelRatio", gPixelRatio},
+                            {"audioFrames", engine::Audio::mixedFrames()}};
     if (gApp && gApp->engine()) {
         state.update(app::sceneState(gPixelRatio));
     }

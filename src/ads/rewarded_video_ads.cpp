@@ -71,6 +71,9 @@ void RewardedVideoAds::onShowComplete(const std::string& placementId, platform::
         return;
     }
     if (static_cast<int32_t>(state) < 2) {
+        if (onRewarded) {
+            onRewarded();
+        }
         engine::GameObject* screen = engine::Scene::current().findWithTag("SettingsController");
         RewardUnlocks* unlocks = screen ? screen->getComponent<RewardUnlocks>() : nullptr;
         if (!unlocks) {

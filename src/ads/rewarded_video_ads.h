@@ -4,6 +4,7 @@
 #include "platform/ad_network.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace game {
@@ -19,6 +20,8 @@ public:
     int32_t weaponToUnlock = 0;          // 0: none pending
     int32_t opponentToUnlock = 0;        // 0: none pending
     bool adReady = false;
+    /// Runs when a video ends with its reward, before the unlock: the reward chime. Set by scene setup; may be empty.
+    std::function<void()> onRewarded;
 
     void loadAds();
     /// Records `difficultyLevel` as pending, then ShowRewardedVideo().

@@ -3,6 +3,7 @@
 #include "app/run_modes.h"
 #include "app/scene_state.h"
 #include "app/scenes.h"
+#include "app/sound_setup.h"
 #include "battle/field_hash.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -94,6 +95,7 @@ bool Application::start() {
     if (!prepareRun(o, dataDir, std::move(save))) {
         return false;
     }
+    startSound(); // the stored volumes are the mixer's before anything plays
 
     std::uint32_t seed =
         o.seed ? *o.seed : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());

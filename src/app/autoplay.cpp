@@ -144,6 +144,10 @@ void Autoplay::pressStart() {
     if (!button || !button->activeAndEnabled() || !button->interactable || !button->onClick) {
         return;
     }
+    if (engine::Button::onAnyClick) {
+        auto feedback = engine::Button::onAnyClick;
+        feedback(0.5f); // the click a person's press makes; the start control sits in the middle
+    }
     button->onClick();
     nextStartPress_ = now + kCampaignSettleTicks;
 }

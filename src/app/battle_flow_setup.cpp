@@ -7,6 +7,7 @@
 #include "engine/screen.h"
 #include "engine/ui.h"
 #include "presentation/confetti_burst.h"
+#include "presentation/soundscape.h"
 
 namespace app {
 
@@ -48,6 +49,7 @@ game::FairStart& addFairStart(engine::GameObject& host) {
     shadow.fontStyle = engine::FontStyle::Bold;
     shadow.color = {0.02f, 0.03f, 0.06f, 0.6f};
     label.color = engine::Color::bytes(255, 214, 90);
+    start.onCount = [](int count) { game::Soundscape::play(game::SoundCue::Count, 0, 1, count == 0 ? 1 : 0); };
     start.cover = &shield;
     start.label = &label;
     start.shadow = &shadow;

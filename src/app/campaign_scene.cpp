@@ -15,6 +15,7 @@
 #include "mapkit/world_map.h"
 #include "platform/prefs_store.h"
 #include "presentation/dont_destroy_on_load_unload.h"
+#include "presentation/soundscape.h"
 #include "screens/choose_country_main_controller.h"
 #include "screens/level_tag.h"
 #include "screens/settings_controller.h"
@@ -145,21 +146,82 @@ void buildAds() {
     ads.addComponent<game::DontDestroyOnLoadUnload>(); // first: a later copy leaves before its adverts start
     auto& interstitial = ads.addComponent<game::InterstitialAds>();
     auto& rewarded = ads.addComponent<game::RewardedVideoAds>();
+    rewarded.onRewarded = [] { game::Soundscape::play(game::SoundCue::Reward); };
     auto& initializer = ads.addComponent<game::AdsInitializer>();
     initializer.interstitialAds = &interstitial;
     initializer.rewardedVideoAds = &rewarded;
 }
 
-void buildSettings(GameObject& root, game::SettingsController& settings, GameObject& panel) {
+/// The sound rows of the settings card: music and effects volumes on a line each, with a minus and a plus control
+/// wide enough for a thumb on a portrait phone, and the mute switch beside both. Made when the card first opens, not
+/// with the scene: the objects a scene makes decide the slots that every later battle's objects are given, and the
+/// order of the projectiles' contacts follows those slots, so a campaign screen whose settings stay closed must make
+/// exactly the objects it always made.
+void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
+    GameObject& sound = child(card, "Sound");
+    sound.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.66f, 0.96f, 0.92f);
+    addText(child(sound, "SoundHeader"), "Sound", 28, rectOf(0, 0, 1, 0.2f), kPanelLayer + 5);
+    const engine::Ref<game::SettingsController> handle(&settings);
+    const Color stepColor = Color::bytes(104, 122, 146);
+    // A control's share of the row, with a few pixels between neighbours.
+    const auto inset = [](float x0, float y0, float x1, float y1) {
+        return UiRect{{x0, y0}, {x1, y1}, {4, 3}, {-4, -3}};
+    };
+    auto volume = [&](const std::string& name, const std::string& caption, float y0, float y1, auto get, auto set) {
+        addText(child(sound, name + "Caption"), caption, 24, rectOf(0, y0, 0.24f, y1), kPanelLayer + 5,
+                engine::TextAlign::Right);
+        addButton(
+            sound, name + "Down", "−", inset(0.26f, y0, 0.38f, y1), kPanelLayer + 2,
+            [handle, get, set] {
+                if (game::SettingsController* c = handle.get()) {
+                    (c->*set)(get(*c) - game::SettingsController::kVolumeStep);
+                }
+            },
+            stepColor);
+        engine::Text& value =
+            addText(child(sound, name + "Value"), "", 24, rectOf(0.38f, y0, 0.52f, y1), kPanelLayer + 5);
+        addButton(
+            sound, name + "Up", "+", inset(0.52f, y0, 0.64f, y1), kPanelLayer + 2,
+            [handle, get, set] {
+                if (game::SettingsController* c = handle.get()) {
+                    (c->*set)(get(*c) + game::SettingsController::kVolumeStep);
+                }
+            },
+            stepColor);
+        return engine::Ref<engine::Text>(&value);
+    };
+    settings.musicVolumeText = volume(
+        "MusicVolume", "Music", 0.24f, 0.6f,
+        [](const game::SettingsController& c) { return c.soundSettings().musicVolume; },
+        &game::SettingsController::setMusicVolume);
+    settings.effectsVolumeText = volume(
+        "EffectsVolume", "Effects", 0.64f, 1.0f,
+        [](const game::SettingsController& c) { return c.soundSettings().effectsVolume; },
+        &game::SettingsController::setEffectsVolume);
+    GameObject& mute = addButton(
+        sound, "Mute", "", inset(0.7f, 0.24f, 1, 1), kPanelLayer + 2,
+        [handle] {
+            if (game::SettingsController* c = handle.get()) {
+                c->setMuted(!c->soundSettings().muted);
+            }
+        },
+        stepColor);
+    engine::Text& caption = addText(child(mute, "MuteLabel"), "", 24, UiRect::stretch(), kPanelLayer + 5);
+    settings.muteText = &caption;
+    settings.drawSound();
+}
+
+/// Builds the settings card without its sound row (see buildSoundSettings) and returns it.
+GameObject& buildSettings(GameObject& root, game::SettingsController& settings, GameObject& panel) {
     auto& backdrop = panel.addComponent<engine::TextureImage>(kPanelLayer);
     backdrop.rect = UiRect::stretch();
     backdrop.color = {0, 0, 0, 0.6f};
     backdrop.modal = true; // the map and the campaign controls rest while the settings are open
     GameObject& card = child(panel, "SettingsCard");
     auto& cardImage = card.addComponent<engine::TextureImage>(kPanelLayer + 1);
-    cardImage.rect = rectOf(0.06f, 0.1f, 0.94f, 0.9f);
+    cardImage.rect = rectOf(0.06f, 0.03f, 0.94f, 0.97f);
     cardImage.color = kPanelColor;
-    addText(child(card, "SettingsTitle"), "Settings", 40, rectOf(0.05f, 0.02f, 0.95f, 0.13f), kPanelLayer + 5)
+    addText(child(card, "SettingsTitle"), "Settings", 40, rectOf(0.05f, 0.01f, 0.95f, 0.08f), kPanelLayer + 5)
         .fontStyle = engine::FontStyle::Bold;
     addButton(
         card, "SettingsClose", "\u2715", UiRect{{1, 0}, {1, 0}, {-76, 12}, {-12, 72}}, kPanelLayer + 3,
@@ -199,7 +261,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
         lock.rect = UiRect{{1, 0}, {1, 0}, {-34, -10}, {6, 30}};
     };
     GameObject& difficulty = child(card, "Difficulty");
-    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.14f, 0.96f, 0.4f);
+    difficulty.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.09f, 0.96f, 0.27f);
     addText(child(difficulty, "DifficultyHeader"), "Difficulty", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
     const char* names[] = {"Easy", "Normal", "Hard"};
     for (int i = 0; i < 3; ++i) {
@@ -210,7 +272,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
 
     // Weapons: a header, then one button per projectile picture.
     GameObject& weapons = child(card, "Weapons");
-    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.41f, 0.96f, 0.66f);
+    weapons.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.28f, 0.96f, 0.46f);
     addText(child(weapons, "WeaponsHeader"), "Weapon", 28, rectOf(0, 0, 1, 0.3f), kPanelLayer + 5);
     const auto pictures = game::weaponPictures();
     for (int i = 0; i < static_cast<int>(pictures.size()); ++i) {
@@ -238,7 +300,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
     // Opponent: how the bot plays, the classic bot first; beside the header, the switch that lets the campaign's
     // later levels bring stronger ones.
     GameObject& opponents = child(card, "Opponents");
-    opponents.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.67f, 0.96f, 0.9f);
+    opponents.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.47f, 0.96f, 0.65f);
     addText(child(opponents, "OpponentsHeader"), "Opponent", 28, rectOf(0, 0, 0.6f, 0.3f), kPanelLayer + 5);
     const char* opponentNames[] = {"Classic", "Tactician", "General", "Marshal"};
     for (int i = 0; i < 4; ++i) {
@@ -247,7 +309,7 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
     }
     settings.opponentsParent = &opponents;
     GameObject& rising = addButton(
-        card, "RisingOpponents", "", rectOf(0.62f, 0.665f, 0.96f, 0.735f), kPanelLayer + 3,
+        card, "RisingOpponents", "", rectOf(0.62f, 0.466f, 0.96f, 0.512f), kPanelLayer + 3,
         [s = engine::Ref<game::SettingsController>(&settings)] {
             if (game::SettingsController* c = s.get()) {
                 c->toggleRisingOpponents();
@@ -257,9 +319,10 @@ void buildSettings(GameObject& root, game::SettingsController& settings, GameObj
     addText(child(rising, "RisingOpponentsLabel"), "Rising: off", 22, UiRect::stretch(), kPanelLayer + 5);
     settings.risingToggle = &rising;
     addText(child(card, "SettingsHint"), "Locked choices open after a short video", 20,
-            rectOf(0.04f, 0.91f, 0.96f, 0.98f), kPanelLayer + 5)
+            rectOf(0.04f, 0.93f, 0.96f, 0.99f), kPanelLayer + 5)
         .color = {0.75f, 0.82f, 0.95f, 1};
     (void)root;
+    return card;
 }
 
 } // namespace
@@ -340,13 +403,22 @@ void buildChooseCountryScene() {
     settingsRoot.tag = "SettingsController";
     auto& settings = settingsRoot.addComponent<game::SettingsController>();
     GameObject& panel = child(settingsRoot, "SettingsPanel");
-    buildSettings(settingsRoot, settings, panel);
+    GameObject& card = buildSettings(settingsRoot, settings, panel);
     panel.setActive(false);
     addButton(topBar, "OpenSettings", "\u2699 Settings", UiRect{{1, 0.5f}, {1, 0.5f}, {-208, -28}, {-16, 28}},
-              engine::layer::kUi + 2, [p = engine::Ref<GameObject>(&panel)] {
-                  if (GameObject* object = p.get()) {
-                      object->setActive(true);
+              engine::layer::kUi + 2,
+              [p = engine::Ref<GameObject>(&panel), c = engine::Ref<GameObject>(&card),
+               s = engine::Ref<game::SettingsController>(&settings)] {
+                  GameObject* object = p.get();
+                  if (!object) {
+                      return;
                   }
+                  GameObject* cardObject = c.get();
+                  game::SettingsController* screen = s.get();
+                  if (cardObject && screen && !screen->musicVolumeText.get()) {
+                      buildSoundSettings(*cardObject, *screen);
+                  }
+                  object->setActive(true);
               });
 
     CampaignScene parts{map, topBar, controllerObject};
@@ -355,6 +427,7 @@ void buildChooseCountryScene() {
 
 void addCampaignExtras(CampaignScene& scene) {
     addSoundEffects();
+    playSceneMusic(game::MusicTrack::Campaign);
     addCommunityControl(scene.topBar, UiRect{{1, 0.5f}, {1, 0.5f}, {-400, -28}, {-224, 28}}, engine::layer::kUi + 2);
     addFranceMarker(scene.controller);
 }

@@ -30,6 +30,11 @@ void buildSingleCountryScene() {
     auto& controller = object.addComponent<game::SingleCountryMainController>();
     controller.map = &map;
     controller.cellTemplate = game::makeCellTemplate();
+    addBattleSounds(object, [c = engine::Ref<game::SingleCountryMainController>(&controller)] {
+        const game::SingleCountryMainController* battle = c.get();
+        return battle ? static_cast<int>(battle->getGameResult()) : 0;
+    });
+    playSceneMusic(game::MusicTrack::Battle);
 
     // The battle's own way on to another country, for a player who would rather not finish this one.
     engine::GameObject& next = scene.create("NextCountry");

@@ -42,6 +42,11 @@ void buildMainScene() {
     controller.handIcon = &hand;
     controller.controlInsets = insetsOf(pauseButtonRect());
     controller.hintInsets = insetsOf(hint.rect);
+    addBattleSounds(object, [c = engine::Ref<game::MainController>(&controller)] {
+        const game::MainController* battle = c.get();
+        return battle ? static_cast<int>(battle->getGameResult()) : 0;
+    });
+    playSceneMusic(game::MusicTrack::Battle);
     scene.create("OwnerLog").addComponent<OwnerLog>();
     engine::GameObject& pause = addPauseMenu([handle = engine::Ref<game::MainController>(controller)] {
         game::MainController* c = handle.get();

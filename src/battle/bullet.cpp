@@ -97,6 +97,9 @@ void Bullet::update() {
 void Bullet::land(Cell& targetCell) {
     flying = false;
     ++landed_;
+    if (targetCell.playerNumber != playerNumber) {
+        ++targetCell.hostileArrivals;
+    }
     targetCell.addAmount(1, playerNumber, cellSetup);
     if (action) {
         ++action->amountLanded;

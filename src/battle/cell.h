@@ -63,6 +63,7 @@ public:
     float scale = 1;              // size factor: arrow, projectiles, lanes, reach and flight time
     /// Called once each time the base changes hands, after its new looks are applied (the battle's capture sound).
     std::function<void()> onCaptured;
+    uint32_t hostileArrivals = 0; // units of another owner that have landed here; only the battle's sounds read it
 
     /// Set before the base's creation handler runs by a battle whose clock starts later (once the player can see the
     /// field): production then waits for startProduction().

@@ -112,7 +112,12 @@ void FairStart::onFrame() {
 }
 
 void FairStart::show(int count, float stepShare) {
+    const bool fresh = count != shown_;
     shown_ = count;
+    if (fresh && count >= 0 && onCount) {
+        auto callback = onCount; // may replace itself
+        callback(count);
+    }
     // Each figure comes in large and settles, then fades a little before the next; "Go!" grows as it fades.
     const float share = std::clamp(stepShare, 0.0f, 1.0f);
     const float grow = 1 + 0.35f * (1 - share) * (1 - share);

@@ -21,15 +21,16 @@ namespace game {
 /// battle's next country, a restart) gets a count of its own. Scene setup fills the fields before the first tick.
 class FairStart : public engine::Component {
 public:
-    std::function<bool()> ready;          // the field is built and its bases run; empty: at the first tick
-    std::function<bool()> settled;        // the camera shows the field as it is played; empty: at once
-    engine::Ref<engine::Text> label;      // shows the count and "Go!"; may be empty
-    engine::Ref<engine::Text> shadow;     // a dark copy under the label, so it reads on any flag; may be empty
-    engine::Ref<engine::Component> cover; // enabled during the count: keeps the pointer off the field; may be empty
-    float stepSeconds = 0.5f;             // each of "3", "2", "1", real seconds
-    float goSeconds = 0.7f;               // how long "Go!" stays after the clock starts
-    float labelPoints = 120;              // the count's size
-    std::function<void()> onStart;        // called once, as the clock starts
+    std::function<bool()> ready;            // the field is built and its bases run; empty: at the first tick
+    std::function<bool()> settled;          // the camera shows the field as it is played; empty: at once
+    engine::Ref<engine::Text> label;        // shows the count and "Go!"; may be empty
+    engine::Ref<engine::Text> shadow;       // a dark copy under the label, so it reads on any flag; may be empty
+    engine::Ref<engine::Component> cover;   // enabled during the count: keeps the pointer off the field; may be empty
+    float stepSeconds = 0.5f;               // each of "3", "2", "1", real seconds
+    float goSeconds = 0.7f;                 // how long "Go!" stays after the clock starts
+    float labelPoints = 120;                // the count's size
+    std::function<void()> onStart;          // called once, as the clock starts
+    std::function<void(int count)> onCount; // called once as each of 3, 2, 1 and "Go!" (0) comes up: its sound
 
     void awake() override;
     void update() override;

@@ -322,7 +322,7 @@ void MainController::createCell(const mapkit::Country& country, int64_t cellId, 
         cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
     }
     cell->cellSetup->entityDecorator = decorate(ownerCountry);
-    cell->onCaptured = SoundEffects::playHitIfPresent;
+    cell->onCaptured = SoundEffects::takeoverSound(*cell);
     engine::Ref<engine::GameObject> handle(base);
     countryIndexToCell[worldMap.getCountryIndex(&country)] = handle;
     allCells.push_back(handle);
@@ -405,6 +405,12 @@ void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*
     Cell* attacker = cellOf(attackerCell);
     mapkit::WorldMap* worldMap = map.get();
     if (!attacker || !worldMap) {
+        return;
+    }
+    if (!attacker->isPlayer || attacker->isBot) {
+        // Taken by the bot while the player dragged from it: it sends nothing for the player.
+        attacker->hideArrow();
+        attackerCell = nullptr;
         return;
     }
     const engine::Vec3 at = worldMap->getPointerLocation();

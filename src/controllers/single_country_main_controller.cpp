@@ -274,7 +274,7 @@ void SingleCountryMainController::createCell(const mapkit::Province& province, i
         cell->cellSetup = std::make_shared<CellSetup>(10, 1, 20);
         cell->cellSetup->entityDecorator = decorate(province, own);
     }
-    cell->onCaptured = SoundEffects::playHitIfPresent;
+    cell->onCaptured = SoundEffects::takeoverSound(*cell);
     engine::Ref<engine::GameObject> handle(base);
     provinceToCellMap[province.id] = handle;
     allCells.push_back(handle);

@@ -5,20 +5,67 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 namespace engine {
+
+struct AudioClip::DeviceCopy {
+    std::uint64_t generation = 0;
+    int channels = 1;
+    std::vector<float> frames; // interleaved, at the device's rate
+    std::size_t frameCount() const { return frames.size() / static_cast<std::size_t>(channels); }
+};
 
 namespace {
 
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
 constexpr int kDeviceBufferFrames = 1024;
-constexpr int kInitialMixChannels = 16;
 constexpr int kMaxClipChannels = 8;
 constexpr int kMaxSampleRate = 384000;
+constexpr float kClickFreeSeconds = 0.005f; // stops, cuts and volume changes ramp over this
+constexpr float kDuckAttackSeconds = 0.08f; // the music gives way quickly ...
+constexpr float kDuckReleaseSeconds = 1.0f; // ... and comes back slowly
+constexpr float kLimiterReleaseSeconds = 0.15f;
+constexpr float kPauseSeconds = 0.03f;
+
+/// A gain that moves toward its target by a fixed step per frame.
+struct Ramp {
+    float value = 0;
+    float target = 0;
+    float step = 1; // per frame, > 0
+
+    void set(float to, float seconds, int rate) {
+        target = to;
+        const float frames = std::max(1.0f, seconds * static_cast<float>(rate));
+        step = std::max(1e-6f, std::abs(to - value) / frames);
+    }
+    float next() {
+        if (value < target) {
+            value = std::min(target, value + step);
+        } else if (value > target) {
+            value = std::max(target, value - step);
+        }
+        return value;
+    }
+    bool settled() const { return value == target; }
+};
+
+struct Slot {
+    std::shared_ptr<const AudioClip::DeviceCopy> pcm;
+    std::shared_ptr<AudioStream> stream;
+    VoiceParams params;
+    std::size_t frame = 0; // next frame of the clip
+    Ramp fade;             // the voice's own fade: in, out, click-free stops
+    bool active = false;   // still sounding (perhaps only a fading tail)
+    bool owned = false;    // its AudioVoice still counts it as playing
+    bool endAtSilence = false;
+    std::uint64_t serial = 0;
+};
 
 struct Device {
     enum class State { Closed, Open, Failed };
@@ -27,8 +74,22 @@ struct Device {
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    std::vector<bool> mixChannelUsed;
-    bool playFailureLogged = false;
+    bool writeFailureLogged = false;
+
+    // Everything below is shared with the device's thread and guarded by `lock`.
+    std::mutex lock;
+    std::vector<Slot> slots;
+    std::uint64_t nextSerial = 1;
+    float volumes[2] = {1, 1}; // by AudioBus
+    bool muted = false;
+    bool musicPaused = false;
+    Ramp busGain[2];
+    Ramp duck;
+    Ramp pause; // 1 playing, 0 held
+    float limiterGain = 1;
+    std::vector<float> mix;     // stereo frames of one buffer
+    std::vector<float> scratch; // a stream's frames
+    std::atomic<std::uint64_t> mixedFrames{0};
 };
 
 // Never destroyed: voices held in statics may still ask for it while the process exits.
@@ -41,25 +102,160 @@ bool deviceOpen() {
     return device().state == Device::State::Open;
 }
 
-int acquireMixChannel() {
-    Device& d = device();
-    auto free = std::find(d.mixChannelUsed.begin(), d.mixChannelUsed.end(), false);
-    if (free == d.mixChannelUsed.end()) {
-        const std::size_t grown = std::max<std::size_t>(kInitialMixChannels, d.mixChannelUsed.size() * 2);
-        const std::size_t old = d.mixChannelUsed.size();
-        Mix_AllocateChannels(static_cast<int>(grown));
-        d.mixChannelUsed.resize(grown, false);
-        free = d.mixChannelUsed.begin() + static_cast<std::ptrdiff_t>(old);
-    }
-    *free = true;
-    return static_cast<int>(free - d.mixChannelUsed.begin());
+int busIndex(AudioBus bus) {
+    return bus == AudioBus::Music ? 1 : 0;
 }
 
-void releaseMixChannel(int channel) {
-    Device& d = device();
-    if (channel >= 0 && static_cast<std::size_t>(channel) < d.mixChannelUsed.size()) {
-        d.mixChannelUsed[static_cast<std::size_t>(channel)] = false;
+float busTarget(const Device& d, int bus) {
+    return d.muted ? 0.0f : d.volumes[bus];
+}
+
+// Adds `frames` of one slot into the mix; false once the slot has nothing more to play.
+bool mixSlot(Device& d, Slot& slot, float busGainStart, float busGainEnd, int frames) {
+    const VoiceParams& p = slot.params;
+    const float left = p.pan > 0 ? 1.0f - std::min(1.0f, p.pan) : 1.0f;
+    const float right = p.pan < 0 ? 1.0f + std::max(-1.0f, p.pan) : 1.0f;
+    const float busStep = (busGainEnd - busGainStart) / static_cast<float>(frames);
+    const float* source = nullptr;
+    int channels = 2;
+    if (slot.stream) {
+        slot.stream->render(d.scratch.data(), frames);
+        source = d.scratch.data();
     }
+    for (int i = 0; i < frames; ++i) {
+        float l = 0;
+        float r = 0;
+        if (source) {
+            l = source[2 * i];
+            r = source[2 * i + 1];
+        } else {
+            const AudioClip::DeviceCopy& pcm = *slot.pcm;
+            if (slot.frame >= pcm.frameCount()) {
+                if (!p.loop || pcm.frameCount() == 0) {
+                    return false;
+                }
+                slot.frame = 0;
+            }
+            channels = pcm.channels;
+            const float* at = pcm.frames.data() + slot.frame * static_cast<std::size_t>(channels);
+            l = at[0];
+            r = channels > 1 ? at[1] : at[0];
+            ++slot.frame;
+        }
+        const float gain = slot.fade.next() * p.volume * (busGainStart + busStep * static_cast<float>(i));
+        d.mix[2 * static_cast<std::size_t>(i)] += l * left * gain;
+        d.mix[2 * static_cast<std::size_t>(i) + 1] += r * right * gain;
+    }
+    return !(slot.endAtSilence && slot.fade.settled() && slot.fade.value == 0);
+}
+
+template <class Sample> void writeOut(const Device& d, const float* mix, Uint8* stream, int frames) {
+    auto* out = reinterpret_cast<Sample*>(stream);
+    for (int i = 0; i < frames; ++i) {
+        const float l = mix[2 * i];
+        const float r = mix[2 * i + 1];
+        for (int c = 0; c < d.channels; ++c) {
+            float v = c == 0 ? l : c == 1 ? r : 0.0f;
+            if (d.channels == 1) {
+                v = 0.5f * (l + r);
+            }
+            if constexpr (std::is_same_v<Sample, float>) {
+                out[i * d.channels + c] = v;
+            } else {
+                out[i * d.channels + c] = static_cast<Sample>(std::lround(v * 32767.0f));
+            }
+        }
+    }
+}
+
+// The device's thread: mixes every active slot into `stream` (already silence), then limits and writes.
+void SDLCALL mixAll(void* /*userdata*/, Uint8* stream, int length) {
+    Device& d = device();
+    const int sampleBytes = SDL_AUDIO_BITSIZE(d.format) / 8;
+    if (sampleBytes <= 0 || d.channels <= 0) {
+        return;
+    }
+    const int frames = length / (sampleBytes * d.channels);
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.mix.assign(2 * static_cast<std::size_t>(frames), 0.0f);
+    if (d.scratch.size() < d.mix.size()) {
+        d.scratch.resize(d.mix.size());
+    }
+
+    // The music bus gives way to the loudest request of any voice that ducks it.
+    float duckTarget = 1;
+    for (const Slot& slot : d.slots) {
+        if (slot.active && slot.owned && slot.params.duckMusic < 1) {
+            duckTarget = std::min(duckTarget, std::max(0.0f, slot.params.duckMusic));
+        }
+    }
+    // Ramps are re-aimed only when their target changes, so each runs its full course and settles.
+    if (duckTarget != d.duck.target) {
+        d.duck.set(duckTarget, duckTarget < d.duck.value ? kDuckAttackSeconds : kDuckReleaseSeconds, d.frequency);
+    }
+    if (const float held = d.musicPaused ? 0.0f : 1.0f; held != d.pause.target) {
+        d.pause.set(held, kPauseSeconds, d.frequency);
+    }
+    float start[2];
+    float end[2];
+    for (int bus = 0; bus < 2; ++bus) {
+        start[bus] = d.busGain[bus].value;
+        if (busTarget(d, bus) != d.busGain[bus].target) {
+            d.busGain[bus].set(busTarget(d, bus), kClickFreeSeconds, d.frequency);
+        }
+        for (int i = 0; i < frames; ++i) {
+            d.busGain[bus].next();
+        }
+        end[bus] = d.busGain[bus].value;
+    }
+    const float duckStart = d.duck.value * d.pause.value;
+    for (int i = 0; i < frames; ++i) {
+        d.duck.next();
+        d.pause.next();
+    }
+    const float duckEnd = d.duck.value * d.pause.value;
+    const bool musicHeld = d.musicPaused && duckStart == 0 && duckEnd == 0;
+
+    for (Slot& slot : d.slots) {
+        if (!slot.active) {
+            continue;
+        }
+        const int bus = busIndex(slot.params.bus);
+        if (bus == 1 && musicHeld) {
+            continue; // held where it is
+        }
+        const float from = bus == 1 ? start[bus] * duckStart : start[bus];
+        const float to = bus == 1 ? end[bus] * duckEnd : end[bus];
+        if (!mixSlot(d, slot, from, to, frames)) {
+            slot.active = false;
+            slot.owned = false;
+        }
+    }
+
+    // Peak limiter: the gain drops at once to keep a frame under the ceiling and recovers smoothly.
+    const float release = 1.0f - std::exp(-1.0f / (kLimiterReleaseSeconds * static_cast<float>(d.frequency)));
+    for (int i = 0; i < frames; ++i) {
+        float& l = d.mix[2 * static_cast<std::size_t>(i)];
+        float& r = d.mix[2 * static_cast<std::size_t>(i) + 1];
+        const float peak = std::max(std::abs(l), std::abs(r));
+        if (peak * d.limiterGain > Audio::kCeiling) {
+            d.limiterGain = Audio::kCeiling / peak;
+        } else {
+            d.limiterGain += (1.0f - d.limiterGain) * release;
+            if (peak * d.limiterGain > Audio::kCeiling) {
+                d.limiterGain = Audio::kCeiling / peak;
+            }
+        }
+        l = std::clamp(l * d.limiterGain, -Audio::kCeiling, Audio::kCeiling);
+        r = std::clamp(r * d.limiterGain, -Audio::kCeiling, Audio::kCeiling);
+    }
+
+    if (d.format == AUDIO_S16SYS) {
+        writeOut<std::int16_t>(d, d.mix.data(), stream, frames);
+    } else if (d.format == AUDIO_F32SYS) {
+        writeOut<float>(d, d.mix.data(), stream, frames);
+    }
+    d.mixedFrames.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_relaxed);
 }
 
 // Converts `pcm` in place, growing it as SDL needs; false when SDL cannot convert between the formats.
@@ -110,31 +306,54 @@ bool Audio::open() {
         failure = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    if (!failure.empty() || Mix_QuerySpec(&d.frequency, &d.format, &d.channels) == 0) {
-        if (failure.empty()) {
-            failure = Mix_GetError();
-            Mix_CloseAudio();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (failure.empty() && Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        failure = Mix_GetError();
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else if (failure.empty() && ((format != AUDIO_S16SYS && format != AUDIO_F32SYS) || channels < 1)) {
+        failure = "unsupported device format";
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (!failure.empty()) {
         d.state = Device::State::Failed;
         log::warn("audio: no sound device (" + failure + "); the game plays silently");
         return false;
     }
-    Mix_AllocateChannels(kInitialMixChannels);
-    d.mixChannelUsed.assign(kInitialMixChannels, false);
+    {
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.frequency = frequency;
+        d.format = format;
+        d.channels = channels;
+        d.slots.clear();
+        d.mixedFrames = 0;
+        d.limiterGain = 1;
+        for (int bus = 0; bus < 2; ++bus) {
+            d.busGain[bus] = Ramp{busTarget(d, bus), busTarget(d, bus), 1};
+        }
+        d.duck = Ramp{1, 1, 1};
+        d.pause = Ramp{d.musicPaused ? 0.0f : 1.0f, d.musicPaused ? 0.0f : 1.0f, 1};
+    }
     ++d.generation;
     d.state = Device::State::Open;
+    Mix_HookMusic(mixAll, nullptr); // the game's mixer takes the place of SDL_mixer's music player
     return true;
 }
 
 void Audio::close() {
     Device& d = device();
     if (d.state == Device::State::Open) {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_CloseAudio(); // waits for the device's thread: never while holding the lock
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    d.mixChannelUsed.clear();
+    {
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.slots.clear();
+    }
     d.state = Device::State::Closed;
 }
 
@@ -142,26 +361,57 @@ bool Audio::available() {
     return deviceOpen();
 }
 
-struct AudioClip::DeviceCopy {
-    std::uint64_t generation = 0;
-    std::vector<Uint8> pcm;
-    Mix_Chunk chunk{};
-};
+void Audio::setVolume(AudioBus bus, float volume) {
+    if (!std::isfinite(volume)) {
+        return;
+    }
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.volumes[busIndex(bus)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Audio::volume(AudioBus bus) {
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    return d.volumes[busIndex(bus)];
+}
+
+void Audio::setMuted(bool muted) {
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.muted = muted;
+}
+
+bool Audio::muted() {
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    return d.muted;
+}
+
+void Audio::setMusicPaused(bool paused) {
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.musicPaused = paused;
+}
+
+bool Audio::musicPaused() {
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    return d.musicPaused;
+}
+
+std::uint64_t Audio::mixedFrames() {
+    return deviceOpen() ? device().mixedFrames.load(std::memory_order_relaxed) : 0;
+}
+
+int Audio::sampleRate() {
+    return deviceOpen() ? device().frequency : 0;
+}
 
 AudioClip::AudioClip(std::vector<std::int16_t> samples, int channels, int sampleRate)
     : samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {}
 
-AudioClip::~AudioClip() {
-    // A voice keeps its clip while playing, but never let the mixer read freed memory.
-    if (device_ && deviceOpen() && device_->generation == device().generation) {
-        const int count = Mix_AllocateChannels(-1);
-        for (int channel = 0; channel < count; ++channel) {
-            if (Mix_GetChunk(channel) == &device_->chunk) {
-                Mix_HaltChannel(channel);
-            }
-        }
-    }
-}
+AudioClip::~AudioClip() = default; // a voice playing the clip holds its own share of the device copy
 
 double AudioClip::seconds() const {
     return static_cast<double>(samples_.size()) / channels_ / static_cast<double>(sampleRate_);
@@ -173,6 +423,15 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<std::int16_t> samp
         return nullptr;
     }
     return std::make_shared<AudioClip>(std::move(samples), channels, sampleRate);
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromFloats(const std::vector<float>& samples, int channels, int sampleRate) {
+    std::vector<std::int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float v = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
+        pcm[i] = static_cast<std::int16_t>(std::lround(v * 32767.0f));
+    }
+    return fromSamples(std::move(pcm), channels, sampleRate);
 }
 
 std::shared_ptr<AudioClip> AudioClip::synthesize(const HitSynth& synth) {
@@ -233,74 +492,133 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::string& path) {
     return clip;
 }
 
-void* AudioClip::deviceChunk() {
+std::shared_ptr<const AudioClip::DeviceCopy> AudioClip::deviceCopy() {
     const Device& d = device();
     if (!deviceOpen()) {
         return nullptr;
     }
     if (device_ && device_->generation == d.generation) {
-        return &device_->chunk;
+        return device_;
     }
-    auto copy = std::make_unique<DeviceCopy>();
-    copy->generation = d.generation;
-    copy->pcm.resize(samples_.size() * sizeof(std::int16_t));
-    std::memcpy(copy->pcm.data(), samples_.data(), copy->pcm.size());
-    if (!convert(copy->pcm, AUDIO_S16SYS, channels_, sampleRate_, d.format, d.channels, d.frequency) ||
-        copy->pcm.empty()) {
-        log::warn(std::string("audio: cannot convert a clip to the device format (") + SDL_GetError() + ")");
+    std::vector<Uint8> pcm(samples_.size() * sizeof(std::int16_t));
+    std::memcpy(pcm.data(), samples_.data(), pcm.size());
+    if (!convert(pcm, AUDIO_S16SYS, channels_, sampleRate_, AUDIO_F32SYS, channels_, d.frequency) || pcm.empty()) {
+        log::warn(std::string("audio: cannot convert a clip to the device's rate (") + SDL_GetError() + ")");
         return nullptr;
     }
-    copy->chunk.allocated = 0; // the buffer belongs to the clip
-    copy->chunk.abuf = copy->pcm.data();
-    copy->chunk.alen = static_cast<Uint32>(copy->pcm.size());
-    copy->chunk.volume = MIX_MAX_VOLUME;
+    auto copy = std::make_shared<DeviceCopy>();
+    copy->generation = d.generation;
+    copy->channels = channels_;
+    copy->frames.resize(pcm.size() / sizeof(float));
+    std::memcpy(copy->frames.data(), pcm.data(), copy->frames.size() * sizeof(float));
     device_ = std::move(copy);
-    return &device_->chunk;
+    return device_;
 }
 
 AudioVoice::~AudioVoice() {
-    if (ownsChannel()) {
-        Mix_HaltChannel(channel_);
-        releaseMixChannel(channel_);
-    }
+    stop();
 }
 
-bool AudioVoice::ownsChannel() const {
-    return channel_ >= 0 && deviceOpen() && generation_ == device().generation;
-}
-
-void AudioVoice::play(std::shared_ptr<AudioClip> clip) {
+void AudioVoice::play(std::shared_ptr<AudioClip> clip, const VoiceParams& params) {
     if (!clip || !deviceOpen()) {
         return;
     }
-    auto* chunk = static_cast<Mix_Chunk*>(clip->deviceChunk());
-    if (chunk == nullptr) {
+    if (auto pcm = clip->deviceCopy()) {
+        start(std::move(pcm), nullptr, params);
+    }
+}
+
+void AudioVoice::play(std::shared_ptr<AudioStream> stream, const VoiceParams& params) {
+    if (!stream || !deviceOpen()) {
         return;
     }
-    if (!ownsChannel()) {
-        channel_ = acquireMixChannel();
-        generation_ = device().generation;
-    }
-    if (Mix_PlayChannel(channel_, chunk, 0) < 0) {
-        if (!device().playFailureLogged) {
-            device().playFailureLogged = true;
-            log::warn(std::string("audio: cannot play a clip (") + Mix_GetError() + ")");
+    stream->prepare(device().frequency);
+    start(nullptr, std::move(stream), params);
+}
+
+void AudioVoice::start(std::shared_ptr<const AudioClip::DeviceCopy> pcm, std::shared_ptr<AudioStream> stream,
+                       const VoiceParams& params) {
+    Device& d = device();
+    std::shared_ptr<AudioStream> dropped; // released outside the lock
+    {
+        std::lock_guard<std::mutex> guard(d.lock);
+        // What this voice played fades out on its own slot; the new sound takes a free one.
+        if (slot_ >= 0 && generation_ == d.generation && static_cast<std::size_t>(slot_) < d.slots.size()) {
+            Slot& old = d.slots[static_cast<std::size_t>(slot_)];
+            if (old.serial == serial_ && old.active) {
+                old.owned = false;
+                old.endAtSilence = true;
+                old.fade.set(0, kClickFreeSeconds, d.frequency);
+            }
         }
-        return;
+        auto free = std::find_if(d.slots.begin(), d.slots.end(), [](const Slot& s) { return !s.active; });
+        if (free == d.slots.end()) {
+            d.slots.emplace_back();
+            free = d.slots.end() - 1;
+        }
+        Slot& slot = *free;
+        dropped = std::move(slot.stream);
+        slot.pcm = std::move(pcm);
+        slot.stream = std::move(stream);
+        slot.params = params;
+        slot.params.volume = std::isfinite(params.volume) ? std::clamp(params.volume, 0.0f, 1.0f) : 1.0f;
+        slot.params.pan = std::isfinite(params.pan) ? std::clamp(params.pan, -1.0f, 1.0f) : 0.0f;
+        slot.frame = 0;
+        slot.fade = Ramp{0, 0, 1};
+        if (params.fadeInSeconds > 0) {
+            slot.fade.set(1, params.fadeInSeconds, d.frequency);
+        } else {
+            slot.fade = Ramp{1, 1, 1};
+        }
+        slot.active = true;
+        slot.owned = true;
+        slot.endAtSilence = false;
+        slot.serial = d.nextSerial++;
+        slot_ = static_cast<int>(free - d.slots.begin());
+        fresh_ = true;
+        serial_ = slot.serial;
+        generation_ = d.generation;
     }
-    // Assigned after the mixer switched chunks, so the previous clip is not freed while it is being read.
-    clip_ = std::move(clip);
 }
 
 void AudioVoice::stop() {
-    if (ownsChannel()) {
-        Mix_HaltChannel(channel_);
+    fadeOut(kClickFreeSeconds);
+}
+
+void AudioVoice::fadeOut(float seconds) {
+    Device& d = device();
+    if (!deviceOpen() || slot_ < 0 || generation_ != d.generation) {
+        return;
     }
-    clip_.reset();
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (static_cast<std::size_t>(slot_) >= d.slots.size()) {
+        return;
+    }
+    Slot& slot = d.slots[static_cast<std::size_t>(slot_)];
+    if (slot.serial == serial_ && slot.active) {
+        slot.owned = false;
+        slot.endAtSilence = true;
+        slot.fade.set(0, std::max(seconds, kClickFreeSeconds), d.frequency);
+    }
+    slot_ = -1;
+    fresh_ = false;
 }
 
 bool AudioVoice::isPlaying() const {
-    return ownsChannel() && Mix_Playing(channel_) != 0;
+    Device& d = device();
+    if (!deviceOpen() || slot_ < 0 || generation_ != d.generation) {
+        return false;
+    }
+    if (fresh_) {
+        fresh_ = false;
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (static_cast<std::size_t>(slot_) >= d.slots.size()) {
+        return false;
+    }
+    const Slot& slot = d.slots[static_cast<std::size_t>(slot_)];
+    return slot.serial == serial_ && slot.active && slot.owned;
 }
 
 } // namespace engine

@@ -12,8 +12,10 @@ namespace engine {
 class AudioSource : public Component {
 public:
     std::shared_ptr<AudioClip> clip;
-    /// Starts the clip from its beginning, cutting off what was playing.
-    virtual void play() { voice_.play(clip); }
+    float volume = 1; // 0..1, read at each play
+    float pan = 0;    // -1 left .. 1 right, read at each play
+    /// Starts the clip from its beginning on the effects bus, cutting off what was playing.
+    virtual void play() { voice_.play(clip, VoiceParams{.volume = volume, .pan = pan}); }
     virtual void stop() { voice_.stop(); }
     /// True from play() until the clip has ended or stop() was called.
     virtual bool isPlaying() const { return voice_.isPlaying(); }

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "engine/audio.h"
 #include "engine/check.h"
 #include "engine/colliders.h"
 #include "engine/input.h"
@@ -78,6 +79,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), clock_(config_
     Time::unscaledDelta_ = 0;
     Time::scale_ = 1;
     Input::reset();
+    Audio::setMusicPaused(false); // a new engine starts focused
     scene_ = std::make_unique<Scene>();
     if (config_.render && config_.headless) {
         std::string error;
@@ -124,6 +126,7 @@ void Engine::setFocused(bool focused) {
         return;
     }
     focused_ = focused;
+    Audio::setMusicPaused(!focused); // the music holds with the game
     log::info(focused ? "window focused: the game goes on" : "window lost focus: the game pauses");
 }
 

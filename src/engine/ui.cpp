@@ -211,6 +211,10 @@ bool Button::takePointer(const PointerEvent& event, int screenW, int screenH) {
     case PointerEvent::Type::Up: {
         bool click = pressed_ && inside && interactable;
         pressed_ = false;
+        if (click && onAnyClick && screenW > 0) {
+            auto feedback = onAnyClick;
+            feedback(screenRect(screenW, screenH).center().x / static_cast<float>(screenW));
+        }
         if (click && onClick) {
             auto callback = onClick; // the callback may destroy this button
             callback();

@@ -112,6 +112,9 @@ public:
 class Button : public UiElement {
 public:
     using UiElement::UiElement;
+    /// Runs on every click of any button, before the button's own callback, with where the button sits across the
+    /// screen (0 left .. 1 right): the interface's click sound. May be empty.
+    static inline std::function<void(float across)> onAnyClick;
     std::function<void()> onClick;
     Sprite sprite;
     Color pressedColor{0.8f, 0.8f, 0.8f, 1};

@@ -129,7 +129,8 @@ void AdNetwork::load(const std::string& placementId, AdLoadListener* listener) {
                       }});
     deliver<AdLoadListener>(listener, delay, [placementId, fail](AdLoadListener& l) {
         if (fail) {
-            l.onAdFailedToLoad(placementId, AdError::NoFill, "no advert available (adsFailLoad)");
+            l.onAdFailedToLoad(placementId, AdError::NoFill,
+                               placementId.empty() ? "no placement id given" : "no advert available (adsFailLoad)");
         } else {
             l.onAdLoaded(placementId);
         }

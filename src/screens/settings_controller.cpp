@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace game {
 
@@ -97,6 +98,42 @@ void SettingsController::awake() {
     highlightSelectedDifficulty();
     drawLockedWeapons();
     highlightSelectedWeapon();
+    sound_ = SoundSettings::read(store);
+    sound_.apply();
+    drawSound();
+}
+
+void SettingsController::setMusicVolume(int32_t percent) {
+    sound_.musicVolume = std::clamp(percent, 0, 100);
+    sound_.apply();
+    StoredKeys::storeMusicVolume(platform::prefs(), sound_.musicVolume);
+    drawSound();
+}
+
+void SettingsController::setEffectsVolume(int32_t percent) {
+    sound_.effectsVolume = std::clamp(percent, 0, 100);
+    sound_.apply();
+    StoredKeys::storeEffectsVolume(platform::prefs(), sound_.effectsVolume);
+    drawSound();
+}
+
+void SettingsController::setMuted(bool muted) {
+    sound_.muted = muted;
+    sound_.apply();
+    StoredKeys::storeSoundMuted(platform::prefs(), muted);
+    drawSound();
+}
+
+void SettingsController::drawSound() {
+    if (engine::Text* text = musicVolumeText.get()) {
+        text->text = std::to_string(sound_.musicVolume) + "%";
+    }
+    if (engine::Text* text = effectsVolumeText.get()) {
+        text->text = std::to_string(sound_.effectsVolume) + "%";
+    }
+    if (engine::Text* text = muteText.get()) {
+        text->text = sound_.muted ? "Sound off" : "Sound on";
+    }
 }
 
 void SettingsController::applyDifficultyParameters(int32_t level) {

@@ -3,13 +3,15 @@
 #include "ads/reward_unlocks.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "state/sound_settings.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
 class GameObject;
-}
+class Text;
+} // namespace engine
 
 namespace game {
 
@@ -19,7 +21,8 @@ class RewardedVideoAds;
 /// The settings screen on the object tagged "SettingsController": the bot's difficulty, the player's weapon and the
 /// opponent (how the bot plays), each locked until a rewarded video unlocks it, and the switch that lets the
 /// campaign raise the opponent. Buttons are the children of difficultyParent, weaponsParent and opponentsParent
-/// after the first (a header); the button at position i stands for difficulty, weapon or opponent i.
+/// after the first (a header); the button at position i stands for difficulty, weapon or opponent i. The sound
+/// settings (music and effects volumes, mute) are shown in three texts and applied and stored as soon as they change.
 class SettingsController : public engine::Component, public RewardUnlocks {
 private:
     GameInstance* gameInstance = nullptr;
@@ -30,9 +33,16 @@ public:
     engine::Ref<engine::GameObject> opponentsParent;  // scene setup; may be empty
     engine::Ref<engine::GameObject> risingToggle;     // scene setup; its first text shows the switch; may be empty
     engine::Ref<engine::GameObject> adsController;    // the object tagged "Ads", found on creation
+    engine::Ref<engine::Text> musicVolumeText;        // scene setup: shows the music volume
+    engine::Ref<engine::Text> effectsVolumeText;      // scene setup: shows the effects volume
+    engine::Ref<engine::Text> muteText;               // scene setup: the mute switch's caption
+
+    /// One press of a volume's minus or plus control moves it this many percent.
+    static constexpr int32_t kVolumeStep = 10;
 
 private:
     engine::Ref<RewardedVideoAds> rewardedAds;
+    SoundSettings sound_;
 
 public:
     /// Loads the stored lists and choices (a restored difficulty also restores its enemy parameters) and draws.
@@ -48,6 +58,14 @@ public:
     void unlockOpponent(int32_t opponentToUnlock) override;
     /// Turns "rising opponents" on or off and stores it.
     void toggleRisingOpponents();
+    /// Sets a volume (percent, clamped to 0..100), hands it to the mixer and stores it.
+    void setMusicVolume(int32_t percent);
+    void setEffectsVolume(int32_t percent);
+    /// Silences the game or brings its sound back, and stores the switch.
+    void setMuted(bool muted);
+    const SoundSettings& soundSettings() const { return sound_; }
+    /// Shows the sound settings in those of their texts that scene setup has made so far.
+    void drawSound();
 
     /// The buttons under a parent: its children after the first, in sibling order.
     static std::vector<engine::GameObject*> buttonsOf(engine::GameObject* parent);

@@ -234,6 +234,33 @@ std::vector<std::string> StoredKeys::keepReadable(const platform::PrefsStore& fr
     return kept;
 }
 
+std::optional<int32_t> StoredKeys::readMusicVolume(const platform::PrefsStore& store) {
+    return readInt(store, kMusicVolumeKey);
+}
+
+bool StoredKeys::storeMusicVolume(platform::PrefsStore& store, int32_t percent) {
+    return store.setInt(kMusicVolumeKey, percent);
+}
+
+std::optional<int32_t> StoredKeys::readEffectsVolume(const platform::PrefsStore& store) {
+    return readInt(store, kEffectsVolumeKey);
+}
+
+bool StoredKeys::storeEffectsVolume(platform::PrefsStore& store, int32_t percent) {
+    return store.setInt(kEffectsVolumeKey, percent);
+}
+
+std::optional<bool> StoredKeys::readSoundMuted(const platform::PrefsStore& store) {
+    if (const auto value = readInt(store, kSoundMutedKey)) {
+        return *value != 0;
+    }
+    return std::nullopt;
+}
+
+bool StoredKeys::storeSoundMuted(platform::PrefsStore& store, bool muted) {
+    return store.setInt(kSoundMutedKey, muted ? 1 : 0);
+}
+
 } // namespace game
 
 namespace game {

@@ -25,6 +25,9 @@ inline constexpr std::string_view kAllowedWeaponsKey = "allowedWeapons";
 inline constexpr std::string_view kOpponentLevelKey = "opponentLevel";
 inline constexpr std::string_view kRisingOpponentsKey = "risingOpponents";
 inline constexpr std::string_view kAllowedOpponentsKey = "allowedOpponents";
+inline constexpr std::string_view kMusicVolumeKey = "musicVolume";
+inline constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
+inline constexpr std::string_view kSoundMutedKey = "soundMuted";
 inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
 
 /// One integer preference and the values a reader can use.
@@ -34,14 +37,16 @@ struct StoredIntKey {
     int32_t max;
 };
 
-/// The five integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
+/// The integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
 /// level); "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it); the difficulty and weapon
-/// name buttons the scene decides on, so only negatives are out of range.
+/// name buttons the scene decides on, so only negatives are out of range. The two volumes are percentages and the
+/// mute switch is 0 or 1.
 inline constexpr StoredIntKey kStoredIntKeys[] = {
     {kCurrentLevelKey, 0, 20},          {kCurrentEnemyIndexKey, 0, INT32_MAX},
     {kCountryIndexKey, 0, 10},          {kEnemyDifficultyLevelKey, 0, INT32_MAX},
     {kSelectedWeaponKey, 0, INT32_MAX}, {kOpponentLevelKey, 0, INT32_MAX},
-    {kRisingOpponentsKey, 0, 1},
+    {kRisingOpponentsKey, 0, 1},        {kMusicVolumeKey, 0, 100},
+    {kEffectsVolumeKey, 0, 100},        {kSoundMutedKey, 0, 1},
 };
 
 /// The two list preferences, JSON arrays of integers.
@@ -107,6 +112,16 @@ public:
     /// Copies into `to` every preference of `from` that reads as usable (each through its reader above, so an
     /// unusable one is left out with its line) and returns the names copied: what is kept of a damaged save.
     static std::vector<std::string> keepReadable(const platform::PrefsStore& from, platform::PrefsStore& to);
+
+    /// The music's and the effects' volumes, in percent.
+    static std::optional<int32_t> readMusicVolume(const platform::PrefsStore& store);
+    static bool storeMusicVolume(platform::PrefsStore& store, int32_t percent);
+    static std::optional<int32_t> readEffectsVolume(const platform::PrefsStore& store);
+    static bool storeEffectsVolume(platform::PrefsStore& store, int32_t percent);
+
+    /// Whether the player has silenced the game.
+    static std::optional<bool> readSoundMuted(const platform::PrefsStore& store);
+    static bool storeSoundMuted(platform::PrefsStore& store, bool muted);
 
     /// The recaps of the last battles, oldest first, at most kMaxBattleRecaps; empty when absent or unusable (not
     /// a JSON array of recap objects with every count in range).

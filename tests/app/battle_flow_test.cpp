@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "fixtures/world_battle_fixture.h"
 #include "platform/prefs_store.h"
+#include "presentation/soundscape.h"
 #include "state/game_instance.h"
 #include "state/stored_keys.h"
 
@@ -169,6 +170,7 @@ TEST_F(BattleFlowTest, TheProvinceBattlesClockStartsOnlyAfterTheCameraHasSettled
             ++frames;
         }
         ASSERT_FALSE(controller->map->isFlying());
+        const std::uint64_t blipsBefore = Soundscape::played(SoundCue::Count);
         ticks(1);
         ASSERT_TRUE(count->counting());
         EXPECT_EQ(count->shownCount(), 3);
@@ -187,6 +189,8 @@ TEST_F(BattleFlowTest, TheProvinceBattlesClockStartsOnlyAfterTheCameraHasSettled
         EXPECT_TRUE(ActionRegistry<ProvinceBattle>::actionList.empty());
         ASSERT_TRUE(untilGo(*count));
         EXPECT_EQ(count->shownCount(), 0) << "\"Go!\"";
+        ticks(30);
+        EXPECT_EQ(Soundscape::played(SoundCue::Count), blipsBefore + 4) << "one sound each for 3, 2, 1 and \"Go!\"";
         ticks(90);
         EXPECT_GT(engine::Time::tickCount(), heldAt + 60) << "the clock runs after \"Go!\"";
         EXPECT_NE(amounts(), before) << "the bases produce once the clock runs";

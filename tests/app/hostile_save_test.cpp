@@ -35,6 +35,9 @@ const std::map<std::string, Value> kGoodSave = {
     {"opponentLevel", 2},
     {"risingOpponents", 1},
     {"allowedOpponents", std::string("[0,2]")},
+    {"musicVolume", 40},
+    {"effectsVolume", 70},
+    {"soundMuted", 1},
 };
 
 // What the readers make of a key: an integer, a list, or nothing.

@@ -159,6 +159,17 @@ TEST_F(WorldBattleTest, DragsLaunchOnlyOntoAnotherBaseOfTheLevel) {
     release(screenOf(*base("Cambodia")));
     EXPECT_TRUE(MainController::actionList.empty());
 
+    // A base the bot takes between press and release sends nothing for the player, and the drag ends.
+    Cell& taken = *base("Thailand");
+    press(screenOf(taken));
+    ASSERT_EQ(MainController::cellOf(controller.attackerCell), &taken);
+    setOwner(taken, 2);
+    release(screenOf(*base("Cambodia")));
+    EXPECT_TRUE(MainController::actionList.empty()) << "the bot's base sends nothing for the player";
+    EXPECT_FALSE(controller.attackerCell);
+    EXPECT_FALSE(taken.arrowFollowMouse);
+    setOwner(taken, 1);
+
     // Once the outcome is decided a press still opens a drag, but a release neither launches nor closes it.
     setOwner(*base("Myanmar"), 0);
     ASSERT_EQ(controller.getGameResult(), State::PlayerWon);

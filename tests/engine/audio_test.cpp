@@ -1,5 +1,7 @@
 #include "engine/audio.h"
+#include "engine/engine.h"
 #include "engine/log.h"
+#include "fixtures/disk_audio.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 
@@ -160,6 +162,22 @@ TEST_F(AudioTest, FinishedClipStopsPlaying) {
     EXPECT_FALSE(voice.isPlaying());
 }
 
+// A clip shorter than one device buffer may be over before its starter asks: the first answer is still "playing",
+// so a queue that starts a sound and checks at once never starts a second one over it in the same frame.
+TEST_F(AudioTest, AClipOverBeforeTheFirstQuestionStillAnswersPlayingOnce) {
+    ASSERT_TRUE(Audio::open());
+    AudioVoice voice;
+    voice.play(AudioClip::synthesize({0.01f}));
+    const std::uint64_t startedAt = Audio::mixedFrames();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Audio::mixedFrames() < startedAt + 8192 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(Audio::mixedFrames(), startedAt + 8192) << "the device mixed well past the clip's end";
+    EXPECT_TRUE(voice.isPlaying()) << "the first answer after a start";
+    EXPECT_FALSE(voice.isPlaying()) << "then the clip's own state";
+}
+
 TEST_F(AudioTest, WithoutADeviceEverythingIsASilentNoOp) {
     setenv("SDL_AUDIODRIVER", "flagfall-no-such-driver", 1);
     const auto clip = AudioClip::synthesize();
@@ -199,6 +217,100 @@ TEST_F(AudioTest, ClosingTheDeviceSilencesVoicesThatOutliveIt) {
     EXPECT_FALSE(voice.isPlaying()); // a stale channel from the old device is not this voice's
     voice.play(clip);                // the clip is converted again for the new device
     EXPECT_TRUE(voice.isPlaying());
+}
+
+/// A sine at `hz` and `level` of full scale, mono at 44.1 kHz.
+std::shared_ptr<AudioClip> tone(float hz, float level, float seconds) {
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 44100));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = level * static_cast<float>(std::sin(2 * 3.14159265358979 * hz * static_cast<double>(i) / 44100));
+    }
+    return AudioClip::fromFloats(samples, 1, 44100);
+}
+
+/// The volumes and switches are the process's: each test leaves them as a fresh process has them.
+class AudioMix : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Audio::setVolume(AudioBus::Music, 1);
+        Audio::setVolume(AudioBus::Effects, 1);
+        Audio::setMuted(false);
+        Audio::setMusicPaused(false);
+    }
+};
+
+// Ten full-scale voices at once sum to ten times full scale; the limiter holds them under its ceiling, the mute
+// switch silences everything to the last sample, and the sound comes back with it.
+TEST_F(AudioMix, LoudVoicesTogetherStayUnderTheCeilingAndMutingSilencesEverything) {
+    DiskAudio disk;
+    ASSERT_TRUE(disk.opened());
+    const auto clip = tone(440, 1.0f, 0.3f);
+    std::vector<AudioVoice> voices(10);
+    auto playAll = [&] {
+        const std::uint64_t at = disk.now();
+        for (AudioVoice& v : voices) {
+            v.play(clip);
+        }
+        EXPECT_TRUE(disk.waitUntil(at + disk.frames(0.5)));
+        return at;
+    };
+    const std::uint64_t loud = playAll();
+    Audio::setMuted(true);
+    ASSERT_TRUE(disk.waitFor(0.05)); // the mute's ramp is over
+    const std::uint64_t muted = playAll();
+    Audio::setMuted(false);
+    ASSERT_TRUE(disk.waitFor(0.05));
+    const std::uint64_t back = playAll();
+    const auto samples = disk.finish();
+
+    const Stretch together{samples, loud, loud + disk.frames(0.5)};
+    EXPECT_GT(together.peak(), 0.8);
+    EXPECT_LE(together.peak(), Audio::kCeiling + 1e-4);
+    EXPECT_EQ(Stretch(samples, muted, muted + disk.frames(0.5)).peak(), 0.0);
+    EXPECT_GT(Stretch(samples, back, back + disk.frames(0.5)).peak(), 0.8);
+}
+
+// Music gives way under a voice that asks for it and comes back after it; losing the window's focus holds the
+// music (silence, its place kept) while effects play on.
+TEST_F(AudioMix, MusicIsDuckedUnderAVoiceThatAsksAndHeldWhileTheWindowHasNoFocus) {
+    DiskAudio disk;
+    ASSERT_TRUE(disk.opened());
+    Engine engine{EngineConfig{.headless = true, .render = false}};
+    AudioVoice music;
+    music.play(tone(220, 0.3f, 1.0f), VoiceParams{.bus = AudioBus::Music, .loop = true});
+    ASSERT_TRUE(disk.waitFor(0.3));
+    const std::uint64_t alone = disk.now();
+    ASSERT_TRUE(disk.waitFor(0.3));
+    AudioVoice fanfare;
+    fanfare.play(tone(880, 0.0f, 1.0f), VoiceParams{.duckMusic = 0.25f}); // silent, so only the music is heard
+    ASSERT_TRUE(disk.waitFor(0.3));
+    const std::uint64_t ducked = disk.now();
+    ASSERT_TRUE(disk.waitFor(0.5));
+    engine.setFocused(false);
+    AudioVoice effect;
+    effect.play(tone(1760, 0.3f, 1.0f));
+    ASSERT_TRUE(disk.waitFor(0.1));
+    const std::uint64_t held = disk.now();
+    ASSERT_TRUE(disk.waitFor(0.3));
+    engine.setFocused(true);
+    effect.stop();
+    ASSERT_TRUE(disk.waitFor(1.5)); // the fanfare is over and the music has come back up
+    const std::uint64_t after = disk.now();
+    ASSERT_TRUE(disk.waitFor(0.3));
+    const auto samples = disk.finish();
+
+    const double full = Stretch(samples, alone, alone + disk.frames(0.3)).loudestDb();
+    EXPECT_NEAR(Stretch(samples, ducked, ducked + disk.frames(0.3)).loudestDb(), full + 20 * std::log10(0.25), 1.0);
+    EXPECT_NEAR(Stretch(samples, after, after + disk.frames(0.3)).loudestDb(), full, 0.5);
+
+    // While held only the effect sounds: its 1760 Hz crosses zero eight times as often as the music's 220 Hz.
+    const Stretch hold{samples, held, held + disk.frames(0.3)};
+    EXPECT_NEAR(hold.loudestDb(), full, 1.0); // both tones are at 0.3
+    int crossings = 0;
+    for (std::uint64_t i = hold.from + 1; i < hold.end(); ++i) {
+        crossings += (samples[2 * i] >= 0) != (samples[2 * (i - 1)] >= 0);
+    }
+    EXPECT_NEAR(crossings, 2 * 1760 * 0.3, 60);
 }
 
 } // namespace

@@ -194,6 +194,7 @@ TEST(SqlitePrefsStore, ValuesSetTogetherAreCommittedTogetherOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        engine::notice::clear(); // a notice is told once per run, and an earlier test may have told it
         TempDir dir;
         const fs::path file = dir.path() / "save.db";
         auto store = SqlitePrefsStore::open(dir.path());

@@ -1,7 +1,9 @@
+#include "battle/cell.h"
 #include "engine/audio_source.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "presentation/sound_effects.h"
+#include "presentation/soundscape.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,11 @@ class FakeSource : public engine::AudioSource {
 public:
     int plays = 0;
     bool playing = false;
+    float lastPan = 0;
     void play() override {
         ++plays;
         playing = true;
+        lastPan = pan;
     }
     void stop() override { playing = false; }
     bool isPlaying() const override { return playing; }
@@ -93,6 +97,38 @@ TEST_F(SoundEffectsTest, TheFirstInstanceSurvivesLoadsAndLaterOnesRemoveThemselv
     source_->playing = false;
     engine_.frame();
     EXPECT_EQ(source_->plays, 2) << "the first source plays on";
+}
+
+// A base's hook knows whom it was taken from: the player's capture, the player's loss and the bot's capture of a
+// neutral base each queue their own clip, panned toward the base's side of the screen.
+TEST_F(SoundEffectsTest, EachTakeoverQueuesTheClipOfWhoTookTheBaseFromWhom) {
+    ASSERT_NE(source_, nullptr);
+    Soundscape::reset();
+    engine::Camera& camera = engine_.scene().camera();
+    camera.center = {0, 0};
+    engine::GameObject& base = engine_.scene().create("Base");
+    base.transform().localPosition = {camera.viewHeight, 0, 0}; // well right of the middle
+    Cell& cell = base.addComponent<Cell>();
+    const auto hook = SoundEffects::takeoverSound(cell);
+    struct Step {
+        int32_t newOwner;
+        SoundCue heard;
+    };
+    const Step steps[] = {
+        {2, SoundCue::RivalCapture}, {1, SoundCue::Capture}, {2, SoundCue::BaseLost}, {1, SoundCue::Capture}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.newOwner);
+        const std::uint64_t before = Soundscape::played(step.heard);
+        cell.playerNumber = step.newOwner;
+        hook();
+        source_->playing = false;
+        engine_.frame();
+        EXPECT_EQ(Soundscape::played(step.heard), before + 1);
+        EXPECT_GT(source_->lastPan, 0.0f);
+        EXPECT_LE(source_->lastPan, Soundscape::kMaxPan);
+    }
+    EXPECT_EQ(source_->plays, 4);
+    Soundscape::reset();
 }
 
 } // namespace

@@ -76,6 +76,11 @@ std::string readEveryKey(const platform::PrefsStore& store) {
     addInt("weapon", StoredKeys::readSelectedWeapon(store));
     addList("difficulties", &StoredKeys::readAllowedDifficulties);
     addList("weapons", &StoredKeys::readAllowedWeapons);
+    addInt("music", StoredKeys::readMusicVolume(store));
+    addInt("effects", StoredKeys::readEffectsVolume(store));
+    if (const auto muted = StoredKeys::readSoundMuted(store)) {
+        add("muted", *muted ? "yes" : "no");
+    }
     return read;
 }
 
@@ -113,6 +118,10 @@ TEST(StoredKeys, EachWriterStoresWhatItsReaderReadsBack) {
          },
          {"allowedWeapons='[0,3]'"},
          "weapons=[0,3]"},
+        {"music volume", [](Store& s) { StoredKeys::storeMusicVolume(s, 100); }, {"musicVolume=100"}, "music=100"},
+        {"effects volume", [](Store& s) { StoredKeys::storeEffectsVolume(s, 0); }, {"effectsVolume=0"}, "effects=0"},
+        {"muted", [](Store& s) { StoredKeys::storeSoundMuted(s, true); }, {"soundMuted=1"}, "muted=yes"},
+        {"sound back on", [](Store& s) { StoredKeys::storeSoundMuted(s, false); }, {"soundMuted=0"}, "muted=no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

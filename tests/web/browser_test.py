@@ -232,6 +232,25 @@ def play_battle(browser):
            f"pressed {beside:.0f} CSS px from the centre of a disc of radius {bases[player]['radius']:.0f})"
 
 
+def sound_frames(browser, seconds):
+    """The frames of sound the game mixes over `seconds`."""
+    before = game_state(browser).get("audioFrames", 0)
+    time.sleep(seconds)
+    return game_state(browser).get("audioFrames", 0) - before
+
+
+def check_sound_plays(browser):
+    """After the taps of a battle the page's sound runs and the game mixes about as fast as time passes. (Headless
+    Chromium lets a page's sound run before any tap, so the wait for the first one cannot be seen here.)"""
+    state = browser.eval("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+    if state != "running":
+        raise Failure(f"the page's sound is {state} after the first tap")
+    mixed = sound_frames(browser, 1.0)
+    if mixed < 20000:
+        raise Failure(f"only {mixed} frames of sound mixed in a second after the first tap")
+    return f"{mixed} frames mixed in a second"
+
+
 def png_pixels(data):
     """Decodes an 8-bit RGB or RGBA PNG (what Chromium writes) into rows of bytes and the channel count."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -478,6 +497,7 @@ def main():
             ("canvas fills a portrait screen", lambda: rotate(browser, PORTRAIT)),
             ("canvas follows a turn to landscape", lambda: rotate(browser, LANDSCAPE)),
             ("a touch drag captures a base", lambda: play_battle(browser)),
+            ("sound plays after the first tap", lambda: check_sound_plays(browser)),
             ("screenshot is not blank", lambda: "%d colours, commonest %.0f%%" % (
                 lambda r: (r[0], r[1] * 100))(check_screenshot(browser, out / "screenshot.png"))),
             ("stored value survives a reload",
