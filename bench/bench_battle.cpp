@@ -2,8 +2,8 @@
 // production, headless without rendering; and a whole displayed frame at 60 Hz (one tick, then the picture drawn
 // headless at 1280x720). Transfers never run dry, so every tick launches and lands units at a steady rate and the
 // number in flight stays near the target.
-#include "battle/battle_templates.h"
 #include "battle/action_registry.h"
+#include "battle/battle_templates.h"
 #include "battle/bullet.h"
 #include "battle/cell.h"
 #include "controllers/main_controller.h"

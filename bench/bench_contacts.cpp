@@ -77,7 +77,9 @@ public:
         for (const auto& [key, ns] : results_) {
             bySize[key.second][key.first] = ns;
         }
-        for (const auto& [size, row] : bySize) {
+        for (const auto& [size, contenders] : bySize) {
+            // clang 14 cannot capture a structured binding in a lambda.
+            const std::map<std::string, double>& row = contenders;
             const auto cell = [&](const char* name) { return row.count(name) ? row.at(name) : NAN; };
             const double grid = cell("ContactGrid");
             std::fprintf(stderr, "%8d %12.1f %12.1f %12.1f %13.1fx %11.1fx\n", size, grid, cell("AllPairs"),
@@ -119,8 +121,9 @@ void contactGrid(benchmark::State& state) {
     for (const engine::ContactPair& p : grid.current()) {
         touching[p.a] = touching[p.b] = true;
     }
-    state.counters["overlapping_pct"] =
-        100.0 * static_cast<double>(std::count(touching.begin(), touching.end(), true)) / touching.size();
+    state.counters["overlapping_pct"] = 100.0 *
+                                        static_cast<double>(std::count(touching.begin(), touching.end(), true)) /
+                                        static_cast<double>(touching.size());
     runFrames(state, "ContactGrid", [&] {
         field.step();
         return grid.update(field.circles()).size();

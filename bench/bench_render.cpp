@@ -1,3 +1,4 @@
+#include "engine/pixel_index.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
 
@@ -21,7 +22,7 @@ std::vector<Shot> makeShots(int count, int width, int height) {
     std::uniform_real_distribution<float> turn(0, 6.2831853f);
     const engine::Color tints[] = {{1, 0.2f, 0.2f, 1}, {0.2f, 0.4f, 1, 1}, {0.3f, 1, 0.3f, 1}};
     std::vector<Shot> shots(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < shots.size(); ++i) {
         shots[i] = {{x(random), y(random)}, turn(random), tints[i % 3]};
     }
     return shots;
@@ -31,8 +32,8 @@ std::shared_ptr<engine::Texture> dart() {
     std::vector<std::uint32_t> pixels(16 * 16, 0);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            if (std::abs(y - 7.5f) < (16 - x) * 0.5f) {
-                pixels[y * 16 + x] = 0xffffffffu;
+            if (std::abs(static_cast<float>(y) - 7.5f) < static_cast<float>(16 - x) * 0.5f) {
+                pixels[engine::pixelIndex(x, y, 16)] = 0xffffffffu;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "battle/battle_templates.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/pixel_index.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/ui.h"
@@ -82,7 +83,7 @@ GameObject& addButton(GameObject& parent, const std::string& name, const std::st
 std::shared_ptr<engine::Texture> padlock() {
     static std::shared_ptr<engine::Texture> texture = [] {
         constexpr int n = 64;
-        std::vector<std::uint32_t> pixels(n * n);
+        std::vector<std::uint32_t> pixels(engine::pixelCount(n, n));
         for (int y = 0; y < n; ++y) {
             for (int x = 0; x < n; ++x) {
                 const float fx = (static_cast<float>(x) + 0.5f) / n * 2 - 1;
@@ -97,7 +98,7 @@ std::shared_ptr<engine::Texture> padlock() {
                 } else if (disc) {
                     px = 0x202630e0u;
                 }
-                pixels[static_cast<std::size_t>(y * n + x)] = px;
+                pixels[engine::pixelIndex(x, y, n)] = px;
             }
         }
         return engine::Texture::fromPixels(n, n, std::move(pixels));

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/line_renderer.h"
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_mesh.h"
 #include "engine/texture.h"
@@ -18,8 +19,8 @@ std::shared_ptr<engine::Texture> checker() {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             bool dark = ((x / 8) + (y / 8)) % 2 == 0;
-            pixels[y * kSize + x] = dark ? engine::Texture::pack(engine::Color::bytes(40, 60, 160))
-                                         : engine::Texture::pack(engine::Color::bytes(240, 200, 40));
+            pixels[engine::pixelIndex(x, y, kSize)] = dark ? engine::Texture::pack(engine::Color::bytes(40, 60, 160))
+                                                           : engine::Texture::pack(engine::Color::bytes(240, 200, 40));
         }
     }
     return engine::Texture::fromPixels(kSize, kSize, std::move(pixels));

@@ -18,8 +18,11 @@ public:
 
     /// The placeholder every new base carries: all zero, no decorator.
     CellSetup() = default;
-    CellSetup(int32_t initialAmount, int32_t productionSpeed, int32_t maxAmount)
-        : initialAmount(initialAmount), productionSpeed(productionSpeed), maxAmount(maxAmount) {}
+    CellSetup(int32_t initialAmount, int32_t productionSpeed, int32_t maxAmount);
 };
+
+// Defined apart so that the parameters keep the fields' names where callers read them without shadowing the fields.
+inline CellSetup::CellSetup(int32_t initial, int32_t speed, int32_t maximum)
+    : initialAmount(initial), productionSpeed(speed), maxAmount(maximum) {}
 
 } // namespace game

@@ -43,7 +43,7 @@ public:
     }
 
 protected:
-    SingleEntityDecorator() {}
+    SingleEntityDecorator() = default;
 };
 
 } // namespace game

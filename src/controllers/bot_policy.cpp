@@ -367,7 +367,8 @@ std::vector<Launch> greedyLaunches(const BattleView& view, int32_t side, int32_t
             double need = amount[t] + 1 - own[t];
             if (target.owner != 0) {
                 const double room = std::max(0, target.maxAmount - amount[t]);
-                need += std::min(room, static_cast<double>(target.production * flight / rules::kProductionPeriod));
+                need += std::min(room, static_cast<double>(static_cast<float>(target.production) * flight /
+                                                           rules::kProductionPeriod));
                 need += hostile[t];
             }
             if (need <= 0 || amount[source] < need) {
@@ -609,6 +610,7 @@ void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::Game
             }
         }
         std::vector<std::pair<int, Cell*>> shuffled;
+        shuffled.reserve(own.size());
         for (Cell* base : own) {
             shuffled.emplace_back(engine::Random::range(0, std::numeric_limits<int>::max()), base);
         }

@@ -100,7 +100,8 @@ void ContactGrid::collectPairs(std::span<const TriggerCircle> circles) {
         const auto row = std::min(rows - 1, static_cast<std::uint64_t>((static_cast<double>(c.y) - minY) * invCell));
         keyed_[k++] = {row * width + column, i};
     }
-    sortByCell(std::bit_width((rows - 1) * width + columns - 1));
+    // The widest key has at most 64 bits, so its width always fits an int.
+    sortByCell(static_cast<int>(std::bit_width((rows - 1) * width + columns - 1)));
 
     bodies_.resize(n);
     cellKey_.clear();
@@ -169,12 +170,16 @@ void ContactGrid::sortByCell(int keyBits) {
     scratch_.resize(keyed_.size());
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = pass * digitBits;
+        // A digit is below `buckets`, so it fits a size_t where that is 32 bits wide (the browser build).
+        const auto digit = [shift, mask](std::uint64_t cell) {
+            return static_cast<std::size_t>((cell >> shift) & mask);
+        };
         std::fill(histogram_.begin(), histogram_.end(), 0u);
         for (const Keyed& e : keyed_) {
-            ++histogram_[(e.cell >> shift) & mask];
+            ++histogram_[digit(e.cell)];
         }
         // A digit that every key shares leaves the order as it is.
-        if (histogram_[(keyed_.front().cell >> shift) & mask] == keyed_.size()) {
+        if (histogram_[digit(keyed_.front().cell)] == keyed_.size()) {
             continue;
         }
         std::uint32_t sum = 0;
@@ -184,7 +189,7 @@ void ContactGrid::sortByCell(int keyBits) {
             sum += count;
         }
         for (const Keyed& e : keyed_) {
-            scratch_[histogram_[(e.cell >> shift) & mask]++] = e;
+            scratch_[histogram_[digit(e.cell)]++] = e;
         }
         keyed_.swap(scratch_);
     }

@@ -21,7 +21,8 @@ struct ContactPair {
     std::uint64_t b;
 
     friend bool operator==(const ContactPair&, const ContactPair&) = default;
-    friend auto operator<=>(const ContactPair&, const ContactPair&) = default;
+    // clang-tidy 14 reads the 0 that a defaulted <=> compares against as a null pointer.
+    friend auto operator<=>(const ContactPair&, const ContactPair&) = default; // NOLINT(modernize-use-nullptr)
 };
 
 /// Broad phase for trigger circles: a sparse grid with cells as wide as the largest circle, rebuilt every frame by

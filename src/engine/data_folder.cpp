@@ -32,7 +32,7 @@ std::filesystem::path findAssetsFolder(const std::filesystem::path& executable, 
     if (executable.empty() || installed.empty()) {
         return builtIn;
     }
-    const std::filesystem::path candidate = (executable.parent_path() / installed).lexically_normal();
+    std::filesystem::path candidate = (executable.parent_path() / installed).lexically_normal();
     std::error_code ec;
     if (std::filesystem::is_regular_file(candidate / "baked" / "world.ffmap", ec)) {
         return candidate;

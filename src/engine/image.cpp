@@ -110,7 +110,7 @@ std::optional<Image> loadImage(const std::string& path, std::string& error) {
     // Most pictures convert straight into the image; one with a palette or a colour key goes through SDL's own
     // conversion, which knows what those mean for alpha.
     if (loaded->format->palette == nullptr && !SDL_HasColorKey(loaded)) {
-        image.pixels.resize(static_cast<std::size_t>(loaded->w) * loaded->h);
+        image.pixels.resize(pixelCount(loaded->w, loaded->h));
         SDL_LockSurface(loaded);
         const int converted =
             SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels, loaded->pitch,
@@ -129,11 +129,12 @@ std::optional<Image> loadImage(const std::string& path, std::string& error) {
         error = SDL_GetError();
         return std::nullopt;
     }
-    image.pixels.resize(static_cast<std::size_t>(rgba->w) * rgba->h);
+    image.pixels.resize(pixelCount(rgba->w, rgba->h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * rgba->w,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+        std::memcpy(image.pixels.data() + pixelIndex(0, y, rgba->w),
+                    static_cast<const std::uint8_t*>(rgba->pixels) +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
                     static_cast<std::size_t>(rgba->w) * 4);
     }
     SDL_UnlockSurface(rgba);
@@ -162,8 +163,7 @@ std::optional<std::pair<int, int>> pngSize(const std::string& path) {
 }
 
 bool savePng(const Image& image, const std::string& path, std::string& error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+    if (image.width <= 0 || image.height <= 0 || image.pixels.size() != pixelCount(image.width, image.height)) {
         error = "empty or inconsistent image";
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/pixel_index.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +16,7 @@ struct Image {
     int height = 0;
     std::vector<std::uint32_t> pixels;
 
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::uint32_t at(int x, int y) const { return pixels[pixelIndex(x, y, width)]; }
 };
 
 /// Decodes any format SDL_image reads (PNG first of all). std::nullopt and `error` set when the file is missing or

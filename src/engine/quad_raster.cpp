@@ -1,5 +1,7 @@
 #include "engine/quad_raster.h"
 
+#include "engine/pixel_index.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,16 +46,15 @@ TintedTexels tintTexels(const std::vector<std::uint32_t>& rgba, int width, int h
         TexelLevel level;
         level.width = std::max(1, w / 2);
         level.height = std::max(1, h / 2);
-        level.texels.resize(static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height));
+        level.texels.resize(pixelCount(level.width, level.height));
         for (int y = 0; y < level.height; ++y) {
             for (int x = 0; x < level.width; ++x) {
                 const int x0 = std::min(2 * x, w - 1);
                 const int x1 = std::min(2 * x + 1, w - 1);
                 const int y0 = std::min(2 * y, h - 1);
                 const int y1 = std::min(2 * y + 1, h - 1);
-                const std::uint32_t four[] = {
-                    (*from)[static_cast<std::size_t>(y0) * w + x0], (*from)[static_cast<std::size_t>(y0) * w + x1],
-                    (*from)[static_cast<std::size_t>(y1) * w + x0], (*from)[static_cast<std::size_t>(y1) * w + x1]};
+                const std::uint32_t four[] = {(*from)[pixelIndex(x0, y0, w)], (*from)[pixelIndex(x1, y0, w)],
+                                              (*from)[pixelIndex(x0, y1, w)], (*from)[pixelIndex(x1, y1, w)]};
                 std::uint32_t mixed = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
                     std::uint32_t sum = 2; // rounds
@@ -62,7 +63,7 @@ TintedTexels tintTexels(const std::vector<std::uint32_t>& rgba, int width, int h
                     }
                     mixed |= (sum / 4) << shift;
                 }
-                level.texels[static_cast<std::size_t>(y) * level.width + x] = mixed;
+                level.texels[pixelIndex(x, y, level.width)] = mixed;
             }
         }
         out.halvings.push_back(std::move(level));

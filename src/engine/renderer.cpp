@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/quad_raster.h"
 #include "engine/text_renderer.h"
 #include "engine/texture.h"
@@ -16,7 +17,7 @@ namespace {
 std::uint64_t nextRendererId = 1;
 
 SDL_Color toBytes(Color c) {
-    auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
@@ -554,7 +555,7 @@ bool Renderer::readPixels(Image& image, std::string& error) {
     }
     image.width = width_;
     image.height = height_;
-    image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);
+    image.pixels.assign(pixelCount(width_, height_), 0);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), width_ * 4) != 0) {
         error = std::string("cannot read the picture: ") + SDL_GetError();
         return false;

@@ -181,7 +181,7 @@ void Scene::registerComponent(Component* c) {
     }
 }
 
-std::vector<Component*> Scene::ofType(std::size_t key, bool (*isA)(const Component*)) const {
+std::vector<Component*> Scene::ofType(std::size_t key, bool (*isOfType)(const Component*)) const {
     if (key >= queries_.size()) {
         queries_.resize(key + 1);
     }
@@ -191,7 +191,7 @@ std::vector<Component*> Scene::ofType(std::size_t key, bool (*isA)(const Compone
         if (members.empty()) {
             return false;
         }
-        if (isA(members.front())) {
+        if (isOfType(members.front())) {
             query.matches.push_back(b);
         }
         return true;

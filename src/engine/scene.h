@@ -145,7 +145,7 @@ private:
         std::size_t known = 0;             // buckets [0, known) are in matches, in unsure or of another type
     };
     template <class T> static bool isA(const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }
-    std::vector<Component*> ofType(std::size_t key, bool (*isA)(const Component*)) const;
+    std::vector<Component*> ofType(std::size_t key, bool (*isOfType)(const Component*)) const;
 
     void registerComponent(Component* c);
     void markDestroyed(GameObject& object);

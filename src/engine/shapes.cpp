@@ -1,3 +1,4 @@
+#include "engine/pixel_index.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 
@@ -11,17 +12,18 @@ namespace {
 
 /// A white picture whose alpha is `coverage(x, y)` over the unit square (-1..1), sampled 4× per pixel.
 Sprite make(int size, const std::function<float(float, float)>& coverage) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    std::vector<std::uint32_t> pixels(pixelCount(size, size));
+    const float side = static_cast<float>(size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float sum = 0;
             for (int s = 0; s < 4; ++s) {
-                float fx = (static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(s % 2)) / size * 2 - 1;
-                float fy = 1 - (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)) / size * 2;
+                float fx = (static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(s % 2)) / side * 2 - 1;
+                float fy = 1 - (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)) / side * 2;
                 sum += std::clamp(coverage(fx, fy), 0.0f, 1.0f);
             }
             int a = static_cast<int>(std::lround(sum / 4 * 255));
-            pixels[static_cast<std::size_t>(y) * size + x] = 0xffffff00u | static_cast<std::uint32_t>(a);
+            pixels[pixelIndex(x, y, size)] = 0xffffff00u | static_cast<std::uint32_t>(a);
         }
     }
     return Sprite{Texture::fromPixels(size, size, std::move(pixels))};
@@ -34,12 +36,13 @@ float edge(float distanceInside, float softness) {
 /// A picture from a signed distance inside a shape (`inside(x, y)`, in units of the unit square): the shape's body
 /// white, a dark rim `rim` wide round it and a light halo `halo` wide beyond, at half strength.
 Sprite makeOutlined(int size, const std::function<float(float, float)>& inside, float rim, float halo) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-    const float soft = 2.0f / static_cast<float>(size);
+    std::vector<std::uint32_t> pixels(pixelCount(size, size));
+    const float side = static_cast<float>(size);
+    const float soft = 2.0f / side;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float fx = (static_cast<float>(x) + 0.5f) / size * 2 - 1;
-            const float fy = 1 - (static_cast<float>(y) + 0.5f) / size * 2;
+            const float fx = (static_cast<float>(x) + 0.5f) / side * 2 - 1;
+            const float fy = 1 - (static_cast<float>(y) + 0.5f) / side * 2;
             const float d = inside(fx, fy);
             const float body = edge(d, soft);
             const float dark = edge(d + rim, soft);
@@ -53,7 +56,7 @@ Sprite makeOutlined(int size, const std::function<float(float, float)>& inside, 
             a = a * (1 - body) + body;
             const auto c = static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
             const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
-            pixels[static_cast<std::size_t>(y) * size + x] = (c << 24) | (c << 16) | (c << 8) | alpha;
+            pixels[pixelIndex(x, y, size)] = (c << 24) | (c << 16) | (c << 8) | alpha;
         }
     }
     return Sprite{Texture::fromPixels(size, size, std::move(pixels))};

@@ -116,7 +116,9 @@ private:
         std::size_t size() const {
             std::size_t n = 0;
             for (const auto& entry : handlers) {
-                n += entry.handler ? 1 : 0;
+                if (entry.handler) {
+                    ++n;
+                }
             }
             return n;
         }

@@ -450,7 +450,7 @@ void LoopingScore::prepare(int sampleRate) {
     for (const Note& note : score_.notes) {
         const auto at = static_cast<std::int64_t>(std::llround(static_cast<double>(note.beat) * framesPerBeat));
         if (at >= 0 && at < loopFrames_) {
-            starts_.push_back({at, note});
+            starts_.emplace_back(at, note);
         }
     }
     std::stable_sort(starts_.begin(), starts_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -534,7 +534,8 @@ bool OneShot::step(int frames) {
 void OneShot::finish() {
     done_ = true;
     const int rate = performer_->sampleRate();
-    const auto fade = std::min<std::size_t>(out_.size() / 2, static_cast<std::size_t>(kEndFadeSeconds * rate));
+    const auto fade =
+        std::min<std::size_t>(out_.size() / 2, static_cast<std::size_t>(kEndFadeSeconds * static_cast<float>(rate)));
     for (std::size_t i = 0; i < fade; ++i) {
         const float g = static_cast<float>(i) / static_cast<float>(fade);
         const std::size_t frame = out_.size() / 2 - 1 - i;

@@ -1,6 +1,7 @@
 #include "engine/text_renderer.h"
 
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -92,7 +93,7 @@ void TextRenderer::evictOne() {
         evictionHook_(evictionContext_, last.texture);
     }
     SDL_DestroyTexture(last.texture);
-    pixels_ -= static_cast<std::size_t>(last.width) * last.height;
+    pixels_ -= pixelCount(last.width, last.height);
     index_.erase(last.key);
     entries_.pop_back();
 }
@@ -126,7 +127,7 @@ TextRenderer::Rendered TextRenderer::render(std::string_view text, float pixelSi
         return {};
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const std::size_t area = static_cast<std::size_t>(width) * height;
+    const std::size_t area = pixelCount(width, height);
     while (!entries_.empty() && (entries_.size() >= kMaxStrings || pixels_ + area > kMaxPixels)) {
         evictOne();
     }
@@ -147,7 +148,8 @@ Vec2 TextRenderer::measure(std::string_view text, float pixelSize, bool bold) {
     }
     TTF_Font* ttf = font(size, bold);
     if (ttf == nullptr) {
-        return {0.6f * size * static_cast<float>(text.size()), std::ceil(1.17f * size)};
+        const float points = static_cast<float>(size); // at most kMaxSize, exact as a float
+        return {0.6f * points * static_cast<float>(text.size()), std::ceil(1.17f * points)};
     }
     int width = 0;
     int height = 0;

@@ -12,7 +12,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
-typedef struct _TTF_Font TTF_Font;
+using TTF_Font = struct _TTF_Font;
 
 #ifndef FLAGFALL_FONT_REGULAR
 #define FLAGFALL_FONT_REGULAR "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"

@@ -1,10 +1,12 @@
 #include "engine/texture.h"
 
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/renderer.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace engine {
@@ -17,7 +19,7 @@ std::unordered_map<std::uint64_t, Renderer*>& liveRenderers() {
 }
 
 std::uint32_t channel(float value) {
-    return static_cast<std::uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
 } // namespace
@@ -71,7 +73,7 @@ std::shared_ptr<Texture> Texture::solid(int width, int height, Color color) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         return fromPixels(width, height, {});
     }
-    return fromPixels(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, pack(color)));
+    return fromPixels(width, height, std::vector<std::uint32_t>(pixelCount(width, height), pack(color)));
 }
 
 std::uint32_t Texture::pixel(int x, int y) const {
@@ -79,7 +81,7 @@ std::uint32_t Texture::pixel(int x, int y) const {
     if (target_ || pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return 0;
     }
-    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    return pixels_[pixelIndex(x, y, width_)];
 }
 
 const Texture& Texture::reducedFor(float pixelsWide, float pixelsHigh) const {
@@ -106,7 +108,7 @@ const Texture& Texture::reducedFor(float pixelsWide, float pixelsHigh) const {
     const int block = 1 << halvings;
     const int w = (width_ + block - 1) / block;
     const int h = (height_ + block - 1) / block;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint32_t> out(pixelCount(w, h));
     for (int y = 0; y < h; ++y) {
         const int y1 = std::min((y + 1) * block, height_);
         for (int x = 0; x < w; ++x) {
@@ -114,9 +116,9 @@ const Texture& Texture::reducedFor(float pixelsWide, float pixelsHigh) const {
             // Colours weighted by their alpha, so clear pixels do not darken the edge of what is drawn.
             std::uint64_t r = 0, g = 0, b = 0, a = 0, count = 0;
             for (int sy = y * block; sy < y1; ++sy) {
-                const std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(sy) * width_;
+                const std::uint32_t* row = pixels_.data() + pixelIndex(0, sy, width_);
                 for (int sx = x * block; sx < x1; ++sx) {
-                    const std::uint32_t p = row[sx];
+                    const std::uint32_t p = row[static_cast<std::size_t>(sx)];
                     const std::uint64_t alpha = p & 0xffu;
                     r += (p >> 24) * alpha;
                     g += (p >> 16 & 0xffu) * alpha;
@@ -132,7 +134,7 @@ const Texture& Texture::reducedFor(float pixelsWide, float pixelsHigh) const {
                         static_cast<std::uint32_t>((b + a / 2) / a) << 8 |
                         static_cast<std::uint32_t>((a + count / 2) / count);
             }
-            out[static_cast<std::size_t>(y) * w + x] = pixel;
+            out[pixelIndex(x, y, w)] = pixel;
         }
     }
     reduced_.emplace_back(halvings, std::shared_ptr<Texture>(new Texture(w, h, std::move(out), path_, false)));

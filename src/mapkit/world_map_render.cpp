@@ -200,8 +200,8 @@ void WorldMap::drawSea(engine::Renderer& renderer, const engine::PixelRect& rows
         const float t = std::clamp(static_cast<float>(y) / static_cast<float>(std::max(1, height - 1)), 0.0f, 1.0f);
         const engine::Color c{seaTop.r + (seaBottom.r - seaTop.r) * t, seaTop.g + (seaBottom.g - seaTop.g) * t,
                               seaTop.b + (seaBottom.b - seaTop.b) * t, 1};
-        return std::array<int, 3>{static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
-                                  static_cast<int>(c.b * 255 + 0.5f)};
+        return std::array<int, 3>{static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+                                  static_cast<int>(std::lround(c.b * 255))};
     };
     int from = rows.y;
     auto current = shade(from);

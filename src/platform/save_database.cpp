@@ -177,7 +177,8 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_
 std::string uriPath(const std::filesystem::path& file) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (const unsigned char c : file.native()) {
+    for (const char byte : file.native()) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == '%' || c == '?' || c == '#' || c == '&' || c == '=' || c < 0x21 || c >= 0x7f) {
             out += '%';
             out += kHex[c >> 4];

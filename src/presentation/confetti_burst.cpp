@@ -60,13 +60,13 @@ void ConfettiBurst::render(engine::Renderer& renderer, const engine::Camera& cam
         const engine::Vec2 at{from.x + std::cos(angle) * speed * spread + sway,
                               from.y + std::sin(angle) * speed * spread + 0.5f * gravity * t * t * 0.35f};
         const float fade = std::clamp((lifeSeconds - t) / (lifeSeconds * 0.35f), 0.0f, 1.0f);
-        engine::Color color = kColors[i % 5];
-        color.a *= fade;
+        engine::Color paint = kColors[i % 5];
+        paint.a *= fade;
         const float size = (6 + 5 * unit(i, 4)) * pt;
         const float turn = t * (3 + 6 * unit(i, 5)) + unit(i, 6) * 6.28f;
         // A bit of paper seen edge-on now and then: its width swings with its flip.
         const float flip = std::abs(std::cos(t * (5 + 5 * unit(i, 7)) + unit(i, 8) * 3.0f));
-        renderer.drawQuad(at, {size * (0.25f + 0.75f * flip), size * 0.6f}, turn, nullptr, color);
+        renderer.drawQuad(at, {size * (0.25f + 0.75f * flip), size * 0.6f}, turn, nullptr, paint);
     }
 }
 

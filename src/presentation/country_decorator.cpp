@@ -6,9 +6,9 @@
 
 namespace game {
 
-CountryDecorator::CountryDecorator(mapkit::WorldMap* map, const mapkit::Country* country) {
-    this->map = map;
-    this->country = country;
+CountryDecorator::CountryDecorator(mapkit::WorldMap* worldMap, const mapkit::Country* flagCountry) {
+    map = worldMap;
+    country = flagCountry;
 }
 
 void CountryDecorator::toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) {

@@ -6,11 +6,11 @@
 
 namespace game {
 
-ProvinceDecorator::ProvinceDecorator(mapkit::WorldMap* map, const mapkit::Province* province,
-                                     const mapkit::Country* country) {
-    this->map = map;
-    this->province = province;
-    this->country = country;
+ProvinceDecorator::ProvinceDecorator(mapkit::WorldMap* worldMap, const mapkit::Province* location,
+                                     const mapkit::Country* flagCountry) {
+    map = worldMap;
+    province = location;
+    country = flagCountry;
 }
 
 void ProvinceDecorator::toggleSurface(const SingleEntityDecorator& physicalLocationDecorator, engine::Color color) {

@@ -7,9 +7,9 @@
 #include "platform/sqlite_prefs_store.h"
 #include "screens/level_tag.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -204,7 +204,7 @@ TEST_F(Campaign, ProgressSurvivesARestart) {
 
 TEST_F(Campaign, TheCountryPickedAndStartedIsThePlayersOnTheNextStart) {
     const TempDir folder("flagfall-campaign-pick");
-    const std::filesystem::path dir = folder.path();
+    const std::filesystem::path& dir = folder.path();
     auto tap = [this](const char* control) {
         const auto& camera = engine_.scene().camera();
         const engine::Vec2 at = engine_.scene()

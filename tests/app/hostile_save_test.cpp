@@ -71,7 +71,7 @@ struct Case {
 
 std::vector<Case> hostileCases() {
     std::vector<Case> cases;
-    auto text = [](std::string t) {
+    auto text = [](const std::string& t) {
         return [t](sqlite3_stmt* s) { sqlite3_bind_text(s, 1, t.data(), int(t.size()), SQLITE_TRANSIENT); };
     };
     auto integer = [](sqlite3_int64 v) { return [v](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, v); }; };

@@ -64,8 +64,7 @@ protected:
         return *controller_;
     }
 
-    /// Runs ticks until the camera has settled on the country: the battle's clock starts then. the battle's clock
-    /// starts then.
+    /// Runs ticks until the camera has settled on the country: the battle's clock starts then.
     void settle() {
         while (map().isFlying()) {
             ticks(1);
@@ -233,7 +232,7 @@ TEST_F(ProvinceBattleTest, ABotTurnLaunchesFromAtMostThreeOfItsBases) {
         SCOPED_TRACE(std::to_string(c.botBases) + " bot bases");
         SingleCountryMainController& controller = start("Germany", "Italy");
         for (int i = 1; i < c.botBases; ++i) {
-            setOwner(base(static_cast<std::size_t>(i + 1)), 2);
+            setOwner(base(static_cast<std::size_t>(i) + 1), 2);
         }
         Registry::actionList.clear();
         controller.makeBotHit();

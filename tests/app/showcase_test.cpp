@@ -34,13 +34,16 @@ PictureCheck checkPicture(const engine::Image& image, const mapkit::WorldMap& ma
         for (int x = 0; x < image.width; x += 2) {
             std::uint32_t pixel = image.at(x, y);
             colours.insert(pixel);
-            mapkit::PlanePoint p = map.worldToPlane(camera.screenToWorld({x + 0.5f, y + 0.5f}));
+            mapkit::PlanePoint p =
+                map.worldToPlane(camera.screenToWorld({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}));
             mapkit::MapHit hit = map.countryHitAt(p);
             if (!hit || (which && !which->contains(hit.index))) {
                 continue;
             }
             ++check.landPixels;
-            painted += near(engine::Texture::unpack(pixel), color) ? 1 : 0;
+            if (near(engine::Texture::unpack(pixel), color)) {
+                ++painted;
+            }
         }
     }
     check.paintedShare = check.landPixels ? static_cast<double>(painted) / static_cast<double>(check.landPixels) : 0;

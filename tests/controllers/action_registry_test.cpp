@@ -21,6 +21,7 @@ public:
     }
     static std::vector<int64_t> ids(const std::vector<std::shared_ptr<FullAction>>& list) {
         std::vector<int64_t> out;
+        out.reserve(list.size());
         for (const auto& a : list) {
             out.push_back(a->id);
         }
@@ -139,10 +140,8 @@ TEST_F(RegistryTest, AForcedUnloadMidBattleLeavesNoTransferOrSetupAlive) {
     ASSERT_FALSE(bulletsUnder(player).empty());
     ASSERT_FALSE(bulletsUnder(bot).empty());
 
-    std::vector<std::weak_ptr<FullAction>> actions;
-    for (const auto& a : MainController::actionList) {
-        actions.push_back(a);
-    }
+    const std::vector<std::weak_ptr<FullAction>> actions(MainController::actionList.begin(),
+                                                         MainController::actionList.end());
     ASSERT_EQ(actions.size(), 3u);
     std::weak_ptr<CellSetup> weakPlayerSetup = playerSetup;
     std::weak_ptr<CellSetup> weakBotSetup = botSetup;

@@ -92,7 +92,9 @@ TEST(AudioClip, LoadsWavAndRejectsMissingOrCorruptFiles) {
                       u32(static_cast<std::uint32_t>(frames.size()));
     wav.append(frames.begin(), frames.end());
     std::ofstream(dir / "ok.wav", std::ios::binary) << wav;
-    std::ofstream(dir / "corrupt.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+    // Written with its length: the size field holds NUL bytes, where a plain string literal would end.
+    const std::string corrupt("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24);
+    std::ofstream(dir / "corrupt.wav", std::ios::binary) << corrupt;
 
     const auto clip = AudioClip::loadWav((dir / "ok.wav").string());
     ASSERT_NE(clip, nullptr);

@@ -24,7 +24,7 @@ protected:
         image_.width = image_.height = 64;
         std::mt19937 random(7);
         for (int i = 0; i < 64 * 64; ++i) {
-            image_.pixels.push_back(random() | 0xFF);
+            image_.pixels.push_back(static_cast<std::uint32_t>(random()) | 0xFF); // mt19937 draws 32 bits
         }
     }
 

@@ -1,5 +1,6 @@
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/renderer.h"
 #include "engine/text_renderer.h"
 #include "engine/texture.h"
@@ -108,10 +109,10 @@ TEST_F(HeadlessRenderer, OpaqueColoursFilledAsRowsKeepTheirDrawOrderAndSeeThroug
 
 TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
     // Left half green, right half white, so each half shows the tint applied to a different texel.
-    std::vector<std::uint32_t> pixels(16 * 16);
+    std::vector<std::uint32_t> pixels(pixelCount(16, 16));
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            pixels[y * 16 + x] = x < 8 ? 0x00ff00ffu : 0xffffffffu;
+            pixels[pixelIndex(x, y, 16)] = x < 8 ? 0x00ff00ffu : 0xffffffffu;
         }
     }
     auto texture = Texture::fromPixels(16, 16, pixels);
@@ -145,10 +146,10 @@ TEST_F(HeadlessRenderer, TexturedQuadSamplesItsTextureTimesTint) {
 // halved copy, and so shows the mean grey.
 TEST_F(HeadlessRenderer, ATextureAtOneTexelPerPixelOrMoreShowsEveryTexel) {
     constexpr int kSide = 16;
-    std::vector<std::uint32_t> checker(kSide * kSide);
+    std::vector<std::uint32_t> checker(pixelCount(kSide, kSide));
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            checker[y * kSide + x] = (x + y) % 2 == 0 ? 0xffffffffu : 0x000000ffu;
+            checker[pixelIndex(x, y, kSide)] = (x + y) % 2 == 0 ? 0xffffffffu : 0x000000ffu;
         }
     }
     auto texture = Texture::fromPixels(kSide, kSide, checker);
@@ -178,7 +179,7 @@ TEST_F(HeadlessRenderer, ATextureAtOneTexelPerPixelOrMoreShowsEveryTexel) {
                 const float perTexel = c.side / c.texelsShown;
                 const int tx = static_cast<int>(static_cast<float>(x) / perTexel);
                 const int ty = static_cast<int>(static_cast<float>(y) / perTexel);
-                wrong += image.at(8 + x, 8 + y) == checker[ty * kSide + tx] ? 0 : 1;
+                wrong += image.at(8 + x, 8 + y) == checker[pixelIndex(tx, ty, kSide)] ? 0 : 1;
             }
         }
         EXPECT_EQ(wrong, 0) << "first pixel " << std::hex << image.at(8, 8) << ", second " << image.at(9, 8);
@@ -228,7 +229,7 @@ TEST_F(HeadlessRenderer, SameTextureDrawsBatchIntoOneCall) {
     renderer->setDirectSmallQuads(false); // the batching of SDL's own path
     renderer->beginFrame(kClear);
     for (int i = 0; i < 1000; ++i) {
-        renderer->drawQuad({static_cast<float>(i % 64), 10}, {2, 2}, 0.1f * i, a.get());
+        renderer->drawQuad({static_cast<float>(i % 64), 10}, {2, 2}, 0.1f * static_cast<float>(i), a.get());
     }
     renderer->drawQuad({5, 5}, {2, 2}, 0, b.get());
     renderer->drawQuad({5, 5}, {2, 2}, 0, a.get());
@@ -410,7 +411,9 @@ TEST_F(HeadlessRenderer, TextDrawsInsideItsMeasuredBox) {
                 if (image.at(x, y) == kClearPixel) {
                     continue;
                 }
-                const bool within = x >= left - 1 && x <= left + box.x + 1 && y >= top - 1 && y <= top + box.y + 1;
+                const float px = static_cast<float>(x);
+                const float py = static_cast<float>(y);
+                const bool within = px >= left - 1 && px <= left + box.x + 1 && py >= top - 1 && py <= top + box.y + 1;
                 ++(within ? inside : outside);
             }
         }

@@ -1,5 +1,6 @@
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/pixel_index.h"
 #include "engine/resources.h"
 #include "engine/texture.h"
 #include "fixtures/temp_dir.h"
@@ -32,7 +33,7 @@ protected:
     }
 
     void writePng(const std::string& relative, int width, int height) {
-        Image image{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0x336699ffu)};
+        Image image{width, height, std::vector<std::uint32_t>(pixelCount(width, height), 0x336699ffu)};
         std::string error;
         ASSERT_TRUE(savePng(image, (dir / relative).string(), error)) << error;
     }

@@ -155,13 +155,13 @@ namespace {
 struct Waiter : Component {
     std::vector<std::pair<std::string, std::uint64_t>> log;
     Routine run() {
-        log.push_back({"start", Time::frameCount()});
+        log.emplace_back("start", Time::frameCount());
         co_await nextFrame();
-        log.push_back({"next", Time::frameCount()});
+        log.emplace_back("next", Time::frameCount());
         co_await seconds(0.1);
-        log.push_back({"delay", Time::frameCount()});
+        log.emplace_back("delay", Time::frameCount());
         co_await endOfFrame();
-        log.push_back({"end", Time::frameCount()});
+        log.emplace_back("end", Time::frameCount());
     }
     void awake() override { startRoutine(run()); }
 };

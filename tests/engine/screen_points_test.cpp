@@ -184,7 +184,7 @@ TEST(ScreenPoints, WorldPicturesAndTextsKeepTheirMinimumSizeInPoints) {
         const Box box = paintedBox(e);
         EXPECT_NEAR(box.width(), c.expected, 1);
         EXPECT_NEAR(box.height(), c.expected, 1);
-        EXPECT_NEAR((box.left + box.right) * 0.5f, 49.5f, 1) << "it grows around its centre";
+        EXPECT_NEAR(static_cast<float>(box.left + box.right) * 0.5f, 49.5f, 1) << "it grows around its centre";
     }
 
     // Painted height of "80" that is `natural` px high at this zoom.

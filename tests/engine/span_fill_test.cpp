@@ -55,9 +55,9 @@ TEST(SpanFill, ADiscCutIntoSliversShowsNoSeams) {
 }
 
 TEST(SpanFill, WhatLiesOutsideTheBoundsOrIsNotANumberIsLeftOut) {
-    const auto out = fill({{Vec2{-20, -20}, Vec2{100, -20}, Vec2{-20, 100}},                    // over the corner
-                           {Vec2{200, 200}, Vec2{220, 200}, Vec2{200, 220}},                    // far outside
-                           {Vec2{NAN, 1}, Vec2{5, 5}, Vec2{1, 9}}},                             // not a number
+    const auto out = fill({{Vec2{-20, -20}, Vec2{100, -20}, Vec2{-20, 100}}, // over the corner
+                           {Vec2{200, 200}, Vec2{220, 200}, Vec2{200, 220}}, // far outside
+                           {Vec2{NAN, 1}, Vec2{5, 5}, Vec2{1, 9}}},          // not a number
                           16, 8);
     ASSERT_EQ(out.size(), 8u);
     for (const PixelSpan& s : out) {

@@ -3,6 +3,7 @@
 #include "fixtures/map_fixture.h"
 #include "mapkit/world_map.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace mapkit {
@@ -16,7 +17,7 @@ protected:
         engine_.frame();
     }
     void runFor(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02f)); ++i) {
             engine_.frame();
         }
     }

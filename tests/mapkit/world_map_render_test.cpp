@@ -208,7 +208,7 @@ TEST_F(WorldMapRenderTest, LabelsNeverOverlapABaseDisc) {
         SCOPED_TRACE(c.what);
         for (int i = 0; i < map->countryCount(); ++i) {
             const PlanePoint at = map->countries()[static_cast<std::size_t>(i)].labelPoint;
-            map->setLabelObstacle(static_cast<std::uintptr_t>(i + 1),
+            map->setLabelObstacle(static_cast<std::uintptr_t>(i) + 1,
                                   {{at.x + c.offset.x, at.y + c.offset.y}, c.radius, c.minPixels, 3});
         }
         int placed = 0;

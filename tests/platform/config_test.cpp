@@ -160,7 +160,7 @@ TEST(Config, ASettingsFileThatIsNoSmallRegularFileGivesTheDefaultsWithOneLineSay
 TEST(Config, NestingTooDeepToWalkRefusesTheFileBeforeAnythingDescribesIt) {
     // 60,000 nested arrays under a key the game reads: describing it for the warning would recurse 60,000 deep.
     const std::string deep = R"({"adsGameId":)" + std::string(60000, '[') + std::string(60000, ']') + "}";
-    for (const std::string& text : {deep, std::string("{\"adsGameId\":\"a\"}\0junk", 23)}) {
+    for (const std::string& text : {deep, std::string("{\"adsGameId\":\"a\"}\0junk", 22)}) {
         SCOPED_TRACE(text.substr(0, 20));
         LogCapture log;
         const Config settings = Config::parse(text);

@@ -96,7 +96,7 @@ TEST(JsonSerializer, HostileTextsAreRefusedWithAShortReason) {
 // The depth check counts only the brackets of arrays and objects: brackets inside a string are text, and an escaped
 // quote (\") does not end the string, while an escaped backslash (\\) before a quote does.
 TEST(JsonSerializer, DepthIsTheRealNestingWhateverTheStringsHold) {
-    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     const struct {
         const char* name;
         std::string text;

@@ -86,16 +86,16 @@ TYPED_TEST(PrefsStoreContract, AbsentKeysReadAsZeroAndEmpty) {
 }
 
 TYPED_TEST(PrefsStoreContract, SetReplacesValueOfEitherKind) {
-    PrefsStore& store = *this->store;
-    EXPECT_TRUE(store.setInt("k", 7));
-    EXPECT_TRUE(store.setInt("k", -3));
-    EXPECT_TRUE(store.hasKey("k"));
-    EXPECT_EQ(store.getInt("k"), -3);
-    EXPECT_EQ(store.getString("k"), "") << "an integer key has no string value";
+    PrefsStore& prefs = *this->store;
+    EXPECT_TRUE(prefs.setInt("k", 7));
+    EXPECT_TRUE(prefs.setInt("k", -3));
+    EXPECT_TRUE(prefs.hasKey("k"));
+    EXPECT_EQ(prefs.getInt("k"), -3);
+    EXPECT_EQ(prefs.getString("k"), "") << "an integer key has no string value";
 
-    EXPECT_TRUE(store.setString("k", "[0]"));
-    EXPECT_EQ(store.getString("k"), "[0]");
-    EXPECT_EQ(store.getInt("k"), 0) << "a string key has no integer value";
+    EXPECT_TRUE(prefs.setString("k", "[0]"));
+    EXPECT_EQ(prefs.getString("k"), "[0]");
+    EXPECT_EQ(prefs.getInt("k"), 0) << "a string key has no integer value";
 }
 
 TYPED_TEST(PrefsStoreContract, EmptyStringIsStoredNotAbsent) {

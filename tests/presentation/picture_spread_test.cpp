@@ -36,6 +36,7 @@ TEST(PictureSpread, CrowdsOpenUpWithinTheirLimitsAndDiscsWithRoomStay) {
     };
     std::vector<DrawnDisc> sameSpot(7, DrawnDisc{{500, 500}, 14});
     std::vector<DrawnDisc> row;
+    row.reserve(6);
     for (int i = 0; i < 6; ++i) {
         row.push_back({{480.0f + 8.0f * static_cast<float>(i), 500}, 14});
     }

@@ -153,7 +153,7 @@ TEST(SoundBank, EveryCueThroughTheDeviceIsHeardAsLoudAsTheOthersAndUnlikeThem) {
     std::vector<double> lengths;
     for (int c = 0; c < kSoundCueCount; ++c) {
         SCOPED_TRACE(kCueNames[c]);
-        const std::uint64_t to = c + 1 < kSoundCueCount ? before[static_cast<std::size_t>(c + 1)] : end;
+        const std::uint64_t to = c + 1 < kSoundCueCount ? before[static_cast<std::size_t>(c) + 1] : end;
         std::uint64_t from = before[static_cast<std::size_t>(c)];
         while (from < to && samples[2 * from] == 0 && samples[2 * from + 1] == 0) {
             ++from;

@@ -176,7 +176,7 @@ TEST(StoredKeys, NoKeyIsSpelledOutsideTheStateFolder) {
 }
 
 TEST(StoredKeysHostile, AListTextThatIsEmptyOrEndsEarlyAtANulFallsBackWithOneLineNamingTheKey) {
-    const std::string texts[] = {"", std::string("[1]\0junk", 9), std::string("[0,2]\0", 6)};
+    const std::string texts[] = {"", std::string("[1]\0junk", 8), std::string("[0,2]\0", 6)};
     for (std::string_view key : kStoredListKeys) {
         for (const std::string& text : texts) {
             SCOPED_TRACE(std::string(key) + " = " + std::to_string(text.size()) + " bytes");
