@@ -1,6 +1,7 @@
 // config.json as a player, an editor or a broken disk could leave it: the settings file is read the way a start
 // reads it, from a file, and every setting the game asks for is read, the advert settings among them.
 #include "engine/log.h"
+#include "fuzz_scratch.h"
 #include "platform/ad_network.h"
 #include "platform/config.h"
 
@@ -17,17 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("flagfall-fuzz-config-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratch(), ec);
-        });
-        return d;
-    }();
-    return dir;
+    return fuzzing::scratchFolder("config");
 }
 
 } // namespace

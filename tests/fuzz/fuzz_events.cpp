@@ -1,6 +1,7 @@
 // The event list as a hostile save could hold it: one event row with any time, name and stored values is written
 // into a save, listed the way --events lists it, and each line must stay one line.
 #include "engine/log.h"
+#include "fuzz_scratch.h"
 #include "platform/analytics.h"
 
 #include <cstddef>
@@ -18,17 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("flagfall-fuzz-events-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratch(), ec);
-        });
-        return d;
-    }();
-    return dir;
+    return fuzzing::scratchFolder("events");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // save.db as a damaged or hostile file could hold it: the store opens it (or sets it aside) and every stored key is
 // read the way the screens read it. Whatever the bytes, what is set afterwards must read back after a reopen.
 #include "engine/log.h"
+#include "fuzz_scratch.h"
 #include "platform/sqlite_prefs_store.h"
 #include "state/stored_keys.h"
 
@@ -18,18 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        // Memory-backed where there is one: every input is written out as a file.
-        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("flagfall-fuzz-save-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratch(), ec);
-        });
-        return d;
-    }();
-    return dir;
+    return fuzzing::scratchFolder("save");
 }
 
 } // namespace
