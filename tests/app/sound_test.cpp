@@ -10,6 +10,7 @@
 #include "state/sound_settings.h"
 #include "state/stored_keys.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -69,6 +70,8 @@ TEST_F(BattleSound, AnAutoplayedBattleHasMusicAndItsEffectsNeverClipsAndMutesToS
     playFor(0.5); // the battle's music fades in; the scripted player's first move comes at 1.5 s
     const std::uint64_t musicFrom = disk_.now();
     playFor(0.8);
+    // The sound may have run ahead of the game (a slow scene load), so the stretch is made to hold 0.8 s of it.
+    ASSERT_TRUE(disk_.waitUntil(std::max(disk_.now(), musicFrom + disk_.frames(0.8))));
     const std::uint64_t musicTo = disk_.now();
     EXPECT_EQ(played({SoundCue::Launch, SoundCue::Tick}), 0u) << "only music so far";
     playFor(90, [] { return played({SoundCue::Fanfare, SoundCue::Sting}) > 0; });
@@ -78,7 +81,7 @@ TEST_F(BattleSound, AnAutoplayedBattleHasMusicAndItsEffectsNeverClipsAndMutesToS
     // Muted as the settings screen does it, so the campaign screen that follows the battle keeps it muted.
     StoredKeys::storeSoundMuted(platform::prefs(), true);
     SoundSettings::read(platform::prefs()).apply();
-    ASSERT_TRUE(disk_.waitFor(0.05)); // past the few milliseconds of the mute's ramp
+    ASSERT_TRUE(disk_.waitFor(0.25)); // past the mute's ramp and any buffer the device holds
     const std::uint64_t mutedFrom = disk_.now();
     playFor(1);
     const std::uint64_t mutedTo = disk_.now();
