@@ -158,7 +158,10 @@ TEST(SoundBank, EveryCueThroughTheDeviceIsHeardAsLoudAsTheOthersAndUnlikeThem) {
         while (from < to && samples[2 * from] == 0 && samples[2 * from + 1] == 0) {
             ++from;
         }
-        EXPECT_LE(from, after[static_cast<std::size_t>(c)] + 1024) << "heard in the next device buffer";
+        // A play that lands while the device mixes a buffer starts at the next one's first frame, where the
+        // sound's own onset (a ramp from silence) still reads 0 for a few frames.
+        EXPECT_LE(from, after[static_cast<std::size_t>(c)] + 1024 + disk.frames(0.005))
+            << "heard in the next device buffer";
         const Stretch cue{samples, from, to};
         levels.push_back(cue.loudestDb(disk.frames(0.05)));
         EXPECT_GT(levels.back(), -20.0);
