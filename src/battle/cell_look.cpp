@@ -131,17 +131,21 @@ engine::Color CellLook::ownerColor() const {
     return base->planetBackgroundColors[static_cast<std::size_t>(base->playerNumber)];
 }
 
-void CellLook::render(engine::Renderer& renderer, const engine::Camera& camera) {
+std::optional<CellLook::Placed> CellLook::place(const engine::Camera& camera) const {
     Cell* base = cell.get();
-    if (!base) {
-        return;
-    }
-    const float disc = discPixels(camera);
+    const float disc = base ? discPixels(camera) : 0;
     if (disc <= 0) {
+        return std::nullopt;
+    }
+    return Placed{base, disc, camera.worldToScreen(base->picturePosition()), ownerColor()};
+}
+
+void CellLook::render(engine::Renderer& renderer, const engine::Camera& camera) {
+    const std::optional<Placed> placed = place(camera);
+    if (!placed) {
         return;
     }
-    const engine::Vec2 centre = camera.worldToScreen(base->picturePosition());
-    const engine::Color owner = ownerColor();
+    const auto [base, disc, centre, owner] = *placed;
     const float grow = pulse();
     const bool neutral = base->playerNumber == 0;
     static const engine::Sprite glow = engine::shapes::glow();
@@ -160,16 +164,11 @@ void CellLook::render(engine::Renderer& renderer, const engine::Camera& camera) 
 }
 
 void CellLook::renderTop(engine::Renderer& renderer, const engine::Camera& camera) {
-    Cell* base = cell.get();
-    if (!base) {
+    const std::optional<Placed> placed = place(camera);
+    if (!placed) {
         return;
     }
-    const float disc = discPixels(camera);
-    if (disc <= 0) {
-        return;
-    }
-    const engine::Vec2 centre = camera.worldToScreen(base->picturePosition());
-    const engine::Color owner = ownerColor();
+    const auto [base, disc, centre, owner] = *placed;
     static const engine::Sprite ring = engine::shapes::rimmedRing();
     // A lighter ring of the owner's colour inside a dark outline: the base reads as a token, not a flat dot.
     const float ringSize = disc * 1.14f * pulse();

@@ -5,6 +5,7 @@
 #include "engine/renderable.h"
 
 #include <array>
+#include <optional>
 
 namespace engine {
 class SpriteRenderer;
@@ -45,6 +46,14 @@ private:
         float start = -1;
         float angle = 0;
     };
+    /// Where and how large the base's disc is drawn this frame; nothing when there is no base or no disc to show.
+    struct Placed {
+        Cell* base = nullptr;
+        float disc = 0;      // the disc's drawn diameter, in pixels
+        engine::Vec2 centre; // on screen
+        engine::Color owner;
+    };
+    std::optional<Placed> place(const engine::Camera& camera) const;
     float discPixels(const engine::Camera& camera) const;
     engine::Color ownerColor() const;
     void drawArrow(engine::Renderer& renderer, const engine::Camera& camera, float disc, bool top);
