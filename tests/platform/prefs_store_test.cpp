@@ -1,6 +1,7 @@
 #include "engine/log.h"
 #include "engine/notice.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/set_aside_saves.h"
 #include "fixtures/temp_dir.h"
 #include "platform/memory_prefs_store.h"
 #include "platform/sqlite_prefs_store.h"
@@ -33,17 +34,6 @@ std::string readBytes(const fs::path& file) {
 void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-std::vector<fs::path> corruptCopies(const fs::path& dir) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm")) {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
 }
 
 // Runs `sql` on a separate connection, as another process would see the file.
@@ -130,7 +120,7 @@ TEST(SqlitePrefsStore, ValuesSurviveReopening) {
     EXPECT_EQ(store->getString("binary"), binary);
     EXPECT_FALSE(store->hasKey("absent"));
     EXPECT_TRUE(log.lines.empty());
-    EXPECT_TRUE(corruptCopies(dir.path()).empty());
+    EXPECT_TRUE(setAsideSaves(dir.path()).empty());
 }
 
 TEST(SqlitePrefsStore, EachSetIsCommittedBeforeItReturns) {
@@ -167,7 +157,7 @@ TEST(SqlitePrefsStore, KilledProcessKeepsEverySetValue) {
     EXPECT_EQ(store->getInt("currentLevel"), 9);
     EXPECT_EQ(store->getString("allowedWeapons"), "[0,1]");
     EXPECT_TRUE(log.lines.empty());
-    EXPECT_TRUE(corruptCopies(dir.path()).empty());
+    EXPECT_TRUE(setAsideSaves(dir.path()).empty());
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -299,7 +289,7 @@ TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
         EXPECT_FALSE(store->hasKey("currentLevel"));
         EXPECT_TRUE(store->setInt("currentLevel", 3));
 
-        const auto moved = corruptCopies(dir.path());
+        const auto moved = setAsideSaves(dir.path());
         ASSERT_EQ(moved.size(), 1u);
         EXPECT_EQ(readBytes(moved[0]), old) << "the old file is kept byte for byte";
         ASSERT_EQ(log.lines.size(), 1u);
@@ -309,7 +299,7 @@ TEST(SqlitePrefsStore, UnreadableFileIsMovedAsideAndAnEmptyStoreOpens) {
         auto reopened = SqlitePrefsStore::open(dir.path());
         ASSERT_TRUE(reopened);
         EXPECT_EQ(reopened->getInt("currentLevel"), 3);
-        EXPECT_EQ(corruptCopies(dir.path()).size(), 1u) << "the fresh database is sound";
+        EXPECT_EQ(setAsideSaves(dir.path()).size(), 1u) << "the fresh database is sound";
     }
 }
 
@@ -325,7 +315,7 @@ TEST(SqlitePrefsStore, AnEmptyFileIsSQLitesEmptyDatabaseAndOpensSilently) {
     EXPECT_FALSE(store->hasKey("currentLevel"));
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     EXPECT_TRUE(engine::notice::lines().empty());
-    EXPECT_TRUE(corruptCopies(dir.path()).empty()) << "nothing is set aside";
+    EXPECT_TRUE(setAsideSaves(dir.path()).empty()) << "nothing is set aside";
     EXPECT_TRUE(store->setInt("currentLevel", 4));
 
     store.reset();
@@ -341,7 +331,7 @@ TEST(SqlitePrefsStore, StaleWalOfMovedFileIsMovedWithIt) {
     writeBytes(dir.path() / "save.db-wal", "old wal");
     auto store = SqlitePrefsStore::open(dir.path());
     ASSERT_TRUE(store);
-    const auto moved = corruptCopies(dir.path());
+    const auto moved = setAsideSaves(dir.path());
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(readBytes(moved[0].string() + "-wal"), "old wal");
 }
@@ -353,7 +343,7 @@ TEST(SqlitePrefsStore, SecondCorruptionInTheSameSecondKeepsBothCopies) {
     writeBytes(dir.path() / "save.db", "second garbage, long enough to be read");
     SqlitePrefsStore::open(dir.path()).reset();
     std::vector<std::string> contents;
-    for (const auto& file : corruptCopies(dir.path())) {
+    for (const auto& file : setAsideSaves(dir.path())) {
         contents.push_back(readBytes(file));
     }
     std::sort(contents.begin(), contents.end());
@@ -490,7 +480,7 @@ TEST(SqlitePrefsStore, PassingErrorsKeepTheSaveAndRunInMemory) {
         EXPECT_FALSE(dynamic_cast<SqlitePrefsStore*>(store.get())) << "this run keeps its values in memory";
         EXPECT_EQ(store->getInt("currentLevel"), c.readable ? 7 : 0);
         EXPECT_TRUE(store->setInt("currentLevel", 1));
-        EXPECT_TRUE(corruptCopies(dir.path()).empty()) << "nothing was moved aside";
+        EXPECT_TRUE(setAsideSaves(dir.path()).empty()) << "nothing was moved aside";
         EXPECT_TRUE(readBytes(dir.path() / "save.db") == before) << "the save is untouched";
         EXPECT_FALSE(log.lines.empty());
         EXPECT_EQ(engine::notice::lines().size(), 1u) << "the player is told once";
@@ -538,7 +528,7 @@ TEST(SqlitePrefsStore, LeftoverRollbackJournalIsRolledBackNotMovedAside) {
     LogCapture log;
     auto store = SqlitePrefsStore::open(dir.path());
     ASSERT_TRUE(store);
-    EXPECT_TRUE(corruptCopies(dir.path()).empty());
+    EXPECT_TRUE(setAsideSaves(dir.path()).empty());
     EXPECT_EQ(store->getInt("currentLevel"), 7) << "the unfinished transaction is rolled back";
     EXPECT_FALSE(store->hasKey("filler1"));
     EXPECT_TRUE(log.lines.empty());
@@ -566,7 +556,7 @@ TEST(SqlitePrefsStore, ForeignTableShapeIsMovedAsideNotConverted) {
         LogCapture log;
         auto store = SqlitePrefsStore::open(dir.path());
         ASSERT_TRUE(store);
-        const auto moved = corruptCopies(dir.path());
+        const auto moved = setAsideSaves(dir.path());
         ASSERT_EQ(moved.size(), 1u);
         EXPECT_TRUE(readBytes(moved[0]) == before) << "the old file is kept byte for byte";
         EXPECT_EQ(log.lines.size(), 1u);

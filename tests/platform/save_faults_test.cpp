@@ -1,5 +1,6 @@
 #include "engine/notice.h"
 #include "fixtures/log_capture.h"
+#include "fixtures/set_aside_saves.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/test_vfs.h"
 #include "platform/analytics.h"
@@ -24,17 +25,6 @@ namespace fs = std::filesystem;
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> setAside(const fs::path& dir) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm")) {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
 }
 
 // Another program's connection to the save.
@@ -108,7 +98,7 @@ TEST(SaveFaults, AFileWithRulesOrKeysOfAnotherProgramIsNotOurSaveButItsLevelIsKe
         LogCapture log;
         auto store = SqlitePrefsStore::open(dir.path(), nullptr, &keepLevel);
         ASSERT_TRUE(store);
-        EXPECT_EQ(setAside(dir.path()).size(), 1u) << "the file is set aside as it is";
+        EXPECT_EQ(setAsideSaves(dir.path()).size(), 1u) << "the file is set aside as it is";
         EXPECT_EQ(store->getInt("currentLevel"), 7) << "the real row is kept";
         auto analytics = SqliteAnalytics::open(store->database());
         ASSERT_TRUE(analytics);
@@ -117,7 +107,7 @@ TEST(SaveFaults, AFileWithRulesOrKeysOfAnotherProgramIsNotOurSaveButItsLevelIsKe
         analytics.reset();
         auto reopened = SqlitePrefsStore::open(dir.path());
         EXPECT_EQ(reopened->getInt("currentLevel"), 7);
-        EXPECT_EQ(setAside(dir.path()).size(), 1u) << "the new save is sound";
+        EXPECT_EQ(setAsideSaves(dir.path()).size(), 1u) << "the new save is sound";
     }
 }
 
@@ -136,7 +126,7 @@ TEST(SaveFaults, ASaveThatIsALinkIsSetAsideAndWhatItPointsAtIsLeftAlone) {
     EXPECT_FALSE(fs::exists(elsewhere.path() / "someone-elses.db-wal"));
     EXPECT_FALSE(fs::exists(elsewhere.path() / "someone-elses.db-shm"));
     EXPECT_FALSE(fs::is_symlink(dir.path() / "save.db"));
-    EXPECT_EQ(setAside(dir.path()).size(), 1u);
+    EXPECT_EQ(setAsideSaves(dir.path()).size(), 1u);
 }
 
 TEST(SaveFaults, TheFormatVersionIsWrittenAndANewerSaveIsOnlyRead) {
@@ -160,7 +150,7 @@ TEST(SaveFaults, TheFormatVersionIsWrittenAndANewerSaveIsOnlyRead) {
     EXPECT_EQ(store->getInt("currentLevel"), 7) << "its values are shown";
     EXPECT_TRUE(store->setInt("currentLevel", 8));
     store.reset();
-    EXPECT_TRUE(setAside(dir.path()).empty());
+    EXPECT_TRUE(setAsideSaves(dir.path()).empty());
     EXPECT_TRUE(readBytes(file) == before) << "the newer save is left as it is";
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines[0].find("newer"), std::string::npos) << log.lines[0];
@@ -196,7 +186,7 @@ TEST(SaveFaults, AnIntactSaveThatCannotBeWrittenAtStartIsStillRead) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         ASSERT_TRUE(store);
         EXPECT_EQ(store->getInt("currentLevel"), 7) << "the game does not start at level 0";
-        EXPECT_TRUE(setAside(dir.path()).empty());
+        EXPECT_TRUE(setAsideSaves(dir.path()).empty());
         EXPECT_EQ(engine::notice::lines().size(), 1u) << "the player is told the run is not saved";
     }
 }
@@ -225,7 +215,7 @@ TEST(SaveFaults, DamageAmongTheEventsKeepsTheProgressThatStillReads) {
     LogCapture log;
     auto store = SqlitePrefsStore::open(dir.path(), nullptr, &keepLevel);
     ASSERT_TRUE(store);
-    ASSERT_EQ(setAside(dir.path()).size(), 1u) << "the damaged file is set aside";
+    ASSERT_EQ(setAsideSaves(dir.path()).size(), 1u) << "the damaged file is set aside";
     EXPECT_EQ(store->getInt("currentLevel"), 7) << "the progress that still reads is kept";
     bool told = false;
     for (const std::string& line : log.lines) {
