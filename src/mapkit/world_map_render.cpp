@@ -479,9 +479,24 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
         }
     }
     LabelBox box{toScreen(at), renderer.measureText(countries[c].name, pixels), pixels};
+    const float margin = std::max(2.0f, pixels / 7);
+    // A label near the edge of the screen slides inwards so that it is read whole (on a tall phone screen a wide
+    // country's name is wider than the room beside its base).
+    const engine::Vec2 screen{static_cast<float>(camera.viewportWidth()), static_cast<float>(camera.viewportHeight())};
+    auto onScreen = [&](engine::Vec2 centre) {
+        for (const int axis : {0, 1}) {
+            const float half = (axis == 0 ? box.size.x : box.size.y) * 0.5f + margin;
+            float& value = axis == 0 ? centre.x : centre.y;
+            const float extent = axis == 0 ? screen.x : screen.y;
+            if (2 * half < extent) {
+                value = std::clamp(value, half, extent - half);
+            }
+        }
+        return centre;
+    };
+    box.centre = onScreen(box.centre);
     // Labels keep clear of the bases' discs, with a halo's room to spare: below the disc in the way, else above,
     // else beside it.
-    const float margin = std::max(2.0f, pixels / 7);
     auto hits = [&](const engine::Vec2 centre) {
         for (const auto& [disc, radius] : discs) {
             const float dx = std::max(std::abs(disc.x - centre.x) - box.size.x * 0.5f, 0.0f);
@@ -507,8 +522,8 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
         for (const engine::Vec2 candidate :
              {engine::Vec2{box.centre.x, disc.y + clearY}, engine::Vec2{box.centre.x, disc.y - clearY},
               engine::Vec2{disc.x + clearX, box.centre.y}, engine::Vec2{disc.x - clearX, box.centre.y}}) {
-            if (!hits(candidate)) {
-                box.centre = candidate;
+            if (!hits(onScreen(candidate))) {
+                box.centre = onScreen(candidate);
                 return box;
             }
         }

@@ -231,5 +231,33 @@ TEST_F(WorldMapRenderTest, LabelsNeverOverlapABaseDisc) {
     EXPECT_EQ(map->obstacleDiscs(scene.camera()).size(), static_cast<std::size_t>(map->countryCount() - 1));
 }
 
+TEST_F(WorldMapRenderTest, ALabelAtTheScreensEdgeSlidesInwardsToBeReadWhole) {
+    ASSERT_NE(renderer, nullptr);
+    int checked = 0;
+    for (int i = 0; i < map->countryCount(); ++i) {
+        const Country& country = map->countries()[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(country.name);
+        // Frames the label point a few pixels from the left edge, then from the right one.
+        const PlanePoint at = country.labelPoint;
+        ASSERT_TRUE(map->flyTo(at, 0, 0.25f));
+        if (!map->labelBox(i, *renderer, scene.camera())) {
+            continue; // too small a country for a label at this zoom
+        }
+        ++checked;
+        const float perUnit = scene.camera().worldToScreen(map->planeToWorld({at.x + 0.01f, at.y})).x -
+                              scene.camera().worldToScreen(map->planeToWorld(at)).x;
+        ASSERT_GT(perUnit, 0);
+        for (const float side : {-1.0f, 1.0f}) {
+            const float shift = (160 - 3) / perUnit * 0.01f;
+            ASSERT_TRUE(map->flyTo({at.x - side * shift, at.y}, 0, 0.25f));
+            const std::optional<LabelBox> box = map->labelBox(i, *renderer, scene.camera());
+            ASSERT_TRUE(box) << "a label whose point is on screen is drawn";
+            EXPECT_GE(box->centre.x - box->size.x * 0.5f, 0) << "cut at the left edge";
+            EXPECT_LE(box->centre.x + box->size.x * 0.5f, 320) << "cut at the right edge";
+        }
+    }
+    EXPECT_GE(checked, 2);
+}
+
 } // namespace
 } // namespace mapkit
