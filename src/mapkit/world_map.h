@@ -66,6 +66,12 @@ struct LabelObstacle {
     float maxGrowth = 3;
 };
 
+/// A rectangle of the screen, in pixels, that something drawn over the map hides (a name tag): a label that would
+/// fall under it moves just above or below it, or is left out when neither place is free.
+struct LabelCover {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 /// Where a label is drawn: its middle in screen pixels, its box and its font size in pixels.
 struct LabelBox {
     engine::Vec2 centre;
@@ -146,6 +152,9 @@ public:
     /// Sets (or with a zero radius removes) the disc under `key` that labels keep clear of; labels move below, above
     /// or beside it. Redraws the cached surfaces when it changed.
     void setLabelObstacle(std::uintptr_t key, LabelObstacle obstacle);
+    /// Sets (or with nullopt removes) the screen rectangle under `key` that labels keep out of. Redraws the cached
+    /// surfaces when it changed.
+    void setLabelCover(std::uintptr_t key, std::optional<LabelCover> cover);
     /// Where a country's label is drawn for this camera, clear of the obstacles where there is room; nullopt when
     /// it is not drawn (hidden, too small, outside the view).
     std::optional<LabelBox> labelBox(int countryIndex, engine::Renderer& renderer, const engine::Camera& camera) const;
@@ -374,6 +383,7 @@ private:
     std::unordered_map<int, Blink> blinks_;
     std::vector<Reveal> reveals_;
     std::unordered_map<std::uintptr_t, LabelObstacle> labelObstacles_;
+    std::unordered_map<std::uintptr_t, LabelCover> labelCovers_;
     std::vector<char> focused_;
     bool anyFocus_ = false;
     bool provinceBorders_ = false;

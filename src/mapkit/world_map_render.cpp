@@ -429,6 +429,23 @@ std::vector<std::pair<engine::Vec2, float>> WorldMap::obstacleDiscs(const engine
     return discs;
 }
 
+void WorldMap::setLabelCover(std::uintptr_t key, std::optional<LabelCover> cover) {
+    auto it = labelCovers_.find(key);
+    if (!cover) {
+        if (it != labelCovers_.end()) {
+            labelCovers_.erase(it);
+            markDirty();
+        }
+        return;
+    }
+    if (it != labelCovers_.end() && it->second.left == cover->left && it->second.top == cover->top &&
+        it->second.right == cover->right && it->second.bottom == cover->bottom) {
+        return;
+    }
+    labelCovers_[key] = *cover;
+    markDirty();
+}
+
 void WorldMap::setLabelObstacle(std::uintptr_t key, LabelObstacle obstacle) {
     auto it = labelObstacles_.find(key);
     if (!(obstacle.radius > 0)) {
@@ -507,8 +524,33 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
         }
         return false;
     };
+    // Last, out from under the covers: just below or above the one in the way, else not at all.
+    auto keptOut = [&](LabelBox placed) -> std::optional<LabelBox> {
+        auto under = [&](engine::Vec2 centre) -> const LabelCover* {
+            for (const auto& [key, cover] : labelCovers_) {
+                if (centre.x + placed.size.x * 0.5f > cover.left && centre.x - placed.size.x * 0.5f < cover.right &&
+                    centre.y + placed.size.y * 0.5f > cover.top && centre.y - placed.size.y * 0.5f < cover.bottom) {
+                    return &cover;
+                }
+            }
+            return nullptr;
+        };
+        const LabelCover* cover = under(placed.centre);
+        if (!cover) {
+            return placed;
+        }
+        const float clearY = placed.size.y * 0.5f + margin;
+        for (const float y : {cover->bottom + clearY, cover->top - clearY}) {
+            const engine::Vec2 candidate{placed.centre.x, y};
+            if (candidate == onScreen(candidate) && !under(candidate) && !hits(candidate)) {
+                placed.centre = candidate;
+                return placed;
+            }
+        }
+        return std::nullopt;
+    };
     if (!hits(box.centre)) {
-        return box;
+        return keptOut(box);
     }
     const engine::Vec2 own = box.centre;
     for (const auto& [disc, radius] : discs) {
@@ -524,11 +566,11 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
               engine::Vec2{disc.x + clearX, box.centre.y}, engine::Vec2{disc.x - clearX, box.centre.y}}) {
             if (!hits(onScreen(candidate))) {
                 box.centre = onScreen(candidate);
-                return box;
+                return keptOut(box);
             }
         }
     }
-    return box; // crowded: no free place nearby
+    return keptOut(box); // crowded: no free place nearby
 }
 
 void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& camera, bool viewChanged) {

@@ -7,6 +7,7 @@
 #include "state/level_table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace game {
 
@@ -79,13 +80,21 @@ void LevelTag::render(engine::Renderer& renderer, const engine::Camera& camera) 
     const float plateW = size.x + 2 * padX;
     const float plateH = size.y + fontPixels * 0.5f;
     const auto at = anchor(camera, plateH);
+    const auto key = reinterpret_cast<std::uintptr_t>(this);
     if (!at) {
+        if (mapkit::WorldMap* worldMap = map.get()) {
+            worldMap->setLabelCover(key, std::nullopt);
+        }
         return;
     }
     // Kept wholly on the screen, with the gap as a margin.
     const float screenW = static_cast<float>(camera.viewportWidth());
     const float left = std::clamp(at->x - plateW * 0.5f, kGap, std::max(kGap, screenW - kGap - plateW));
     const float top = at->y - plateH * 0.5f;
+    // The names of the countries under the plate move out from under it (the map draws them from the next frame).
+    if (mapkit::WorldMap* worldMap = map.get()) {
+        worldMap->setLabelCover(key, mapkit::LabelCover{left, top, left + plateW, top + plateH});
+    }
     renderer.fillRect({left, top}, {plateW, plateH}, kPlate);
     renderer.fillRect({left, top}, {4, plateH}, kAccent);
     renderer.drawText(text, {left + plateW * 0.5f + 2, at->y}, fontPixels, {1, 1, 1, 1}, engine::TextAlign::Center,

@@ -259,5 +259,47 @@ TEST_F(WorldMapRenderTest, ALabelAtTheScreensEdgeSlidesInwardsToBeReadWhole) {
     EXPECT_GE(checked, 2);
 }
 
+TEST_F(WorldMapRenderTest, ALabelUnderACoverMovesOutFromUnderItOrIsLeftOut) {
+    ASSERT_NE(renderer, nullptr);
+    map->setZoomLevel(0.25f); // labels big enough to be drawn
+    map->applyCamera();
+    int moved = 0;
+    for (int i = 0; i < map->countryCount(); ++i) {
+        const std::optional<LabelBox> free = map->labelBox(i, *renderer, scene.camera());
+        if (!free) {
+            continue;
+        }
+        SCOPED_TRACE(map->countries()[static_cast<std::size_t>(i)].name);
+        struct Case {
+            const char* what;
+            LabelCover cover;
+        };
+        const engine::Vec2 c = free->centre;
+        const Case cases[] = {
+            {"a plate over the label", {c.x - 30, c.y - 4, c.x + 30, c.y + 4}},
+            {"a plate over its upper half", {c.x - 80, c.y - 12, c.x + 80, c.y}},
+            {"a plate over the whole screen", {0, 0, 320, 180}},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            map->setLabelCover(1, k.cover);
+            if (const std::optional<LabelBox> box = map->labelBox(i, *renderer, scene.camera())) {
+                ++moved;
+                const bool apart = box->centre.x + box->size.x * 0.5f <= k.cover.left ||
+                                   box->centre.x - box->size.x * 0.5f >= k.cover.right ||
+                                   box->centre.y + box->size.y * 0.5f <= k.cover.top ||
+                                   box->centre.y - box->size.y * 0.5f >= k.cover.bottom;
+                EXPECT_TRUE(apart) << "a label drawn under the cover";
+                EXPECT_EQ(box->centre.x, c.x) << "it moves up or down only";
+            }
+        }
+        map->setLabelCover(1, std::nullopt);
+        const std::optional<LabelBox> back = map->labelBox(i, *renderer, scene.camera());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->centre, c) << "a removed cover lets the label back";
+    }
+    EXPECT_GE(moved, 2);
+}
+
 } // namespace
 } // namespace mapkit
