@@ -17,6 +17,7 @@
 #include "presentation/dont_destroy_on_load_unload.h"
 #include "presentation/soundscape.h"
 #include "screens/choose_country_main_controller.h"
+#include "screens/label_cover.h"
 #include "screens/level_tag.h"
 #include "screens/settings_controller.h"
 #include "state/battle_recap.h"
@@ -40,6 +41,7 @@ constexpr int kPanelLayer = engine::layer::kUi + 100; // the settings panel lies
 constexpr float kTopBarHeight = 76;
 constexpr float kBottomBarHeight = 236;
 constexpr float kStartTop = 326; // the start control's top edge, above the screen's bottom
+constexpr float kStartGap = 8;   // between the framed level and the start control
 const Color kBarColor{0.05f, 0.08f, 0.14f, 0.82f};
 const Color kBottomBarColor{0.05f, 0.08f, 0.14f, 1};
 const Color kPanelColor = Color::bytes(28, 40, 62);
@@ -325,6 +327,13 @@ GameObject& buildSettings(GameObject& root, game::SettingsController& settings, 
     return card;
 }
 
+/// Country names under a bar are left out, so none shows cut by its edge.
+void keepLabelsOut(GameObject& bar, mapkit::WorldMap& map) {
+    auto& cover = child(bar, "LabelCover").addComponent<game::LabelCoverGroup>();
+    cover.rect = UiRect::stretch();
+    cover.map = &map;
+}
+
 } // namespace
 
 void buildChooseCountryScene() {
@@ -337,16 +346,18 @@ void buildChooseCountryScene() {
     controller.map = &map;
     engine::Ref<game::ChooseCountryMainController> handle(&controller);
 
-    // The map frames the current region in the band between the bars, so no level hides under them.
-    map.setScreenInsets(kTopBarHeight, kBottomBarHeight);
+    // The map frames the current region in the band between the top bar and the start control, so no level hides
+    // under them.
+    map.setScreenInsets(kTopBarHeight, kStartTop + kStartGap);
     auto& tag = scene.create("LevelTag").addComponent<game::LevelTag>();
     tag.map = &map;
     tag.bandTop = kTopBarHeight;
-    tag.bandBottom = kBottomBarHeight;
+    tag.bandBottom = kStartTop;
     GameObject& topBar = scene.create("TopBar");
     auto& top = topBar.addComponent<engine::TextureImage>();
     top.rect = UiRect{{0, 0}, {1, 0}, {0, 0}, {0, kTopBarHeight}};
     top.color = kBarColor;
+    keepLabelsOut(topBar, map);
     GameObject& title = child(topBar, "Title");
     addText(title, "", 32, UiRect{{0, 0}, {0.6f, 1}, {24, 0}, {0, 0}}, engine::layer::kUi + 5, engine::TextAlign::Left)
         .fontStyle = engine::FontStyle::Bold;
@@ -356,6 +367,7 @@ void buildChooseCountryScene() {
     auto& bar = bottom.addComponent<engine::TextureImage>();
     bar.rect = UiRect{{0, 1}, {1, 1}, {0, -kBottomBarHeight}, {0, 0}};
     bar.color = kBottomBarColor; // opaque: the panels cover most of it, and the map under it is only noise
+    keepLabelsOut(bottom, map);
     GameObject& own =
         addCountryPanel(bottom, "OwnCountry", "Your country", UiRect{{0, 0}, {1 / 3.0f, 1}, {12, 12}, {-6, -12}});
     GameObject& enemy =
@@ -379,7 +391,9 @@ void buildChooseCountryScene() {
               });
 
     GameObject& startBar = scene.create("StartBar");
-    startBar.addComponent<engine::UiGroup>().rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -kStartTop}, {170, -250}};
+    auto& startGroup = startBar.addComponent<game::LabelCoverGroup>();
+    startGroup.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -kStartTop}, {170, -250}};
+    startGroup.map = &map; // no name shows cut under the control
     addButton(
         startBar, "StartGame", "Start battle \u25B6", UiRect::stretch(), engine::layer::kUi + 2,
         [handle] {

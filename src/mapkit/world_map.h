@@ -66,10 +66,11 @@ struct LabelObstacle {
     float maxGrowth = 3;
 };
 
-/// A rectangle of the screen, in pixels, that something drawn over the map hides (a name tag): a label that would
-/// fall under it moves just above or below it, or is left out when neither place is free.
+/// A rectangle of the screen, in pixels, that something drawn over the map hides (a name tag, a bar): a label that
+/// would fall under it moves just above or below it, or is left out when neither place is free or `leaveOut` is set.
 struct LabelCover {
     float left = 0, top = 0, right = 0, bottom = 0;
+    bool leaveOut = false;
 };
 
 /// Where a label is drawn: its middle in screen pixels, its box and its font size in pixels.

@@ -439,7 +439,8 @@ void WorldMap::setLabelCover(std::uintptr_t key, std::optional<LabelCover> cover
         return;
     }
     if (it != labelCovers_.end() && it->second.left == cover->left && it->second.top == cover->top &&
-        it->second.right == cover->right && it->second.bottom == cover->bottom) {
+        it->second.right == cover->right && it->second.bottom == cover->bottom &&
+        it->second.leaveOut == cover->leaveOut) {
         return;
     }
     labelCovers_[key] = *cover;
@@ -538,6 +539,9 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
         const LabelCover* cover = under(placed.centre);
         if (!cover) {
             return placed;
+        }
+        if (cover->leaveOut) {
+            return std::nullopt;
         }
         const float clearY = placed.size.y * 0.5f + margin;
         for (const float y : {cover->bottom + clearY, cover->top - clearY}) {

@@ -133,9 +133,10 @@ TEST_F(Campaign, TheCurrentLevelShowsBetweenTheBars) {
     }
 }
 
-/// The level to play sits in the middle of the band between the bars, outlined, with its name tag in the band.
+/// The level to play sits in the middle of the band between the top bar and the start control, outlined, with its
+/// name tag in the band.
 void expectCurrentLevelFramed(const std::function<ChooseCountryMainController&()>& enter, engine::Engine& engine) {
-    constexpr float kTop = 76, kBottom = 236; // the bars
+    constexpr float kTop = 76, kBottom = 326 + 8; // the top bar; the start control's top and a gap
     for (int level = 0; level < static_cast<int>(GameInstance::validCountriesForLevel.size()); ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         platform::prefs().setInt("currentLevel", level);

@@ -293,6 +293,8 @@ TEST_F(WorldMapRenderTest, ALabelUnderACoverMovesOutFromUnderItOrIsLeftOut) {
                 EXPECT_EQ(box->centre.x, c.x) << "it moves up or down only";
             }
         }
+        map->setLabelCover(1, LabelCover{c.x - 30, c.y - 4, c.x + 30, c.y + 4, true});
+        EXPECT_FALSE(map->labelBox(i, *renderer, scene.camera())) << "a cover that leaves names out (a bar)";
         map->setLabelCover(1, std::nullopt);
         const std::optional<LabelBox> back = map->labelBox(i, *renderer, scene.camera());
         ASSERT_TRUE(back);
