@@ -159,6 +159,9 @@ public:
     /// Where a country's label is drawn for this camera, clear of the obstacles where there is room; nullopt when
     /// it is not drawn (hidden, too small, outside the view).
     std::optional<LabelBox> labelBox(int countryIndex, engine::Renderer& renderer, const engine::Camera& camera) const;
+    /// Every label drawn for this camera, as labelBox() places it, larger names first; a smaller name that would run
+    /// into one before it moves just below or above it when that place is free, else it is left out.
+    std::vector<std::pair<int, LabelBox>> labelLayout(engine::Renderer& renderer, const engine::Camera& camera) const;
     /// The obstacles' discs on screen for this camera: centre and radius in pixels.
     std::vector<std::pair<engine::Vec2, float>> obstacleDiscs(const engine::Camera& camera) const;
     /// Applies changed label settings and redraws the cached surfaces.

@@ -16,6 +16,25 @@ namespace {
 constexpr float kMinLabelPixels = 7; // smaller labels cannot be read; they are left out
 constexpr float kMaxLabelPixels = 48;
 /// Offsets of a label's halo copies, one pixel per unit of the halo's width.
+/// True when a label box of `size` centred at `centre` comes within `margin` of one of the discs (centre, radius).
+bool nearDisc(engine::Vec2 centre, engine::Vec2 size, const std::vector<std::pair<engine::Vec2, float>>& discs,
+              float margin) {
+    for (const auto& [disc, radius] : discs) {
+        const float dx = std::max(std::abs(disc.x - centre.x) - size.x * 0.5f, 0.0f);
+        const float dy = std::max(std::abs(disc.y - centre.y) - size.y * 0.5f, 0.0f);
+        if (dx * dx + dy * dy < (radius + margin) * (radius + margin)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// True when two label boxes come within `gap` pixels of each other.
+bool boxesTouch(const LabelBox& a, engine::Vec2 aCentre, const LabelBox& b, float gap) {
+    return std::abs(aCentre.x - b.centre.x) * 2 < a.size.x + b.size.x + 2 * gap &&
+           std::abs(aCentre.y - b.centre.y) * 2 < a.size.y + b.size.y + 2 * gap;
+}
+
 constexpr engine::Vec2 kHaloSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 /// Turns local-plane points into screen pixels for one camera and one map placement.
@@ -380,13 +399,8 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
     drawOutlines(false);
     drawOutlines(true); // set outlines over the default ones
 
-    const auto discs = obstacleDiscs(camera);
-    for (std::size_t c = 0; c < countries.size(); ++c) {
-        const std::optional<LabelBox> box = placeLabel(static_cast<int>(c), renderer, camera, toScreen, view, discs);
-        if (!box) {
-            continue;
-        }
-        drawLabel(renderer, c, *box, {0, 0});
+    for (const auto& [c, box] : labelLayout(renderer, camera)) {
+        drawLabel(renderer, static_cast<std::size_t>(c), box, {0, 0});
     }
 }
 
@@ -401,6 +415,63 @@ void WorldMap::drawLabel(engine::Renderer& renderer, std::size_t c, const LabelB
         renderer.drawText(name, box.centre + shift + step * halo, box.pixels, haloColor, engine::TextAlign::Center);
     }
     renderer.drawText(name, box.centre + shift, box.pixels, labelColor, engine::TextAlign::Center);
+}
+
+std::vector<std::pair<int, LabelBox>> WorldMap::labelLayout(engine::Renderer& renderer,
+                                                            const engine::Camera& camera) const {
+    const engine::Affine world = transform().worldMatrix();
+    const PlaneToScreen toScreen(world, camera);
+    const PlaneRect view = visiblePlane(world, camera);
+    const auto discs = obstacleDiscs(camera);
+    std::vector<std::pair<int, LabelBox>> labels;
+    for (int c = 0; c < countryCount(); ++c) {
+        if (const std::optional<LabelBox> box = placeLabel(c, renderer, camera, toScreen, view, discs)) {
+            labels.emplace_back(c, *box);
+        }
+    }
+    // Larger names first; a smaller one that would run into a name already drawn moves just below or above it when
+    // that place is free, else it is left out, so no two names are drawn over each other.
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const auto& a, const auto& b) { return a.second.pixels > b.second.pixels; });
+    std::vector<std::pair<int, LabelBox>> layout;
+    std::vector<LabelBox> drawn;
+    for (auto& [c, box] : labels) {
+        const float gap = std::max(1.0f, box.pixels / 10);
+        auto free = [&](engine::Vec2 centre) {
+            return std::none_of(drawn.begin(), drawn.end(),
+                                [&](const LabelBox& other) { return boxesTouch(box, centre, other, gap); });
+        };
+        if (!free(box.centre)) {
+            std::optional<engine::Vec2> moved;
+            for (const LabelBox& other : drawn) {
+                if (moved || !boxesTouch(box, box.centre, other, gap)) {
+                    continue;
+                }
+                const float clearY = (other.size.y + box.size.y) * 0.5f + gap + 1;
+                for (const float y : {other.centre.y + clearY, other.centre.y - clearY}) {
+                    const engine::Vec2 candidate{box.centre.x, y};
+                    const bool onScreen = y - box.size.y * 0.5f >= 0 &&
+                                          y + box.size.y * 0.5f <= static_cast<float>(camera.viewportHeight());
+                    const bool covered = std::any_of(labelCovers_.begin(), labelCovers_.end(), [&](const auto& cover) {
+                        const LabelCover& r = cover.second;
+                        return candidate.x + box.size.x * 0.5f > r.left && candidate.x - box.size.x * 0.5f < r.right &&
+                               y + box.size.y * 0.5f > r.top && y - box.size.y * 0.5f < r.bottom;
+                    });
+                    if (onScreen && !covered && free(candidate) && !nearDisc(candidate, box.size, discs, gap)) {
+                        moved = candidate;
+                        break;
+                    }
+                }
+            }
+            if (!moved) {
+                continue;
+            }
+            box.centre = *moved;
+        }
+        drawn.push_back(box);
+        layout.emplace_back(c, box);
+    }
+    return layout;
 }
 
 std::optional<LabelBox> WorldMap::labelBox(int countryIndex, engine::Renderer& renderer,
@@ -515,16 +586,7 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
     box.centre = onScreen(box.centre);
     // Labels keep clear of the bases' discs, with a halo's room to spare: below the disc in the way, else above,
     // else beside it.
-    auto hits = [&](const engine::Vec2 centre) {
-        for (const auto& [disc, radius] : discs) {
-            const float dx = std::max(std::abs(disc.x - centre.x) - box.size.x * 0.5f, 0.0f);
-            const float dy = std::max(std::abs(disc.y - centre.y) - box.size.y * 0.5f, 0.0f);
-            if (dx * dx + dy * dy < (radius + margin) * (radius + margin)) {
-                return true;
-            }
-        }
-        return false;
-    };
+    auto hits = [&](const engine::Vec2 centre) { return nearDisc(centre, box.size, discs, margin); };
     // Last, out from under the covers: just below or above the one in the way, else not at all.
     auto keptOut = [&](LabelBox placed) -> std::optional<LabelBox> {
         auto under = [&](engine::Vec2 centre) -> const LabelCover* {

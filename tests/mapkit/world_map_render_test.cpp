@@ -303,5 +303,36 @@ TEST_F(WorldMapRenderTest, ALabelUnderACoverMovesOutFromUnderItOrIsLeftOut) {
     EXPECT_GE(moved, 2);
 }
 
+TEST_F(WorldMapRenderTest, NoTwoNamesAreDrawnOverEachOther) {
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(map->flyTo({-0.1f, 0}, 0, 0.25f)); // Alpha's and Beta's names in view, big enough to be drawn
+    const auto alone = map->labelLayout(*renderer, scene.camera());
+    ASSERT_GE(alone.size(), 2u);
+    // Every other name is pushed onto the first one's place.
+    const int first = alone.front().first;
+    const PlanePoint onto = map->countries()[static_cast<std::size_t>(first)].labelPoint;
+    for (const auto& [index, box] : alone) {
+        if (index != first) {
+            const PlanePoint own = map->countries()[static_cast<std::size_t>(index)].labelPoint;
+            map->labelSettings(index)->offset = {onto.x - own.x, onto.y - own.y};
+        }
+    }
+    map->redraw();
+    const auto layout = map->labelLayout(*renderer, scene.camera());
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(layout.front().second.centre, alone.front().second.centre) << "the largest name keeps its place";
+    for (std::size_t a = 0; a < layout.size(); ++a) {
+        for (std::size_t b = a + 1; b < layout.size(); ++b) {
+            const LabelBox& p = layout[a].second;
+            const LabelBox& q = layout[b].second;
+            const bool apart = std::abs(p.centre.x - q.centre.x) * 2 >= p.size.x + q.size.x ||
+                               std::abs(p.centre.y - q.centre.y) * 2 >= p.size.y + q.size.y;
+            EXPECT_TRUE(apart) << map->countries()[static_cast<std::size_t>(layout[a].first)].name << " over "
+                               << map->countries()[static_cast<std::size_t>(layout[b].first)].name;
+        }
+    }
+    EXPECT_GE(layout.size(), 2u) << "a name pushed aside moves above or below instead of vanishing where it can";
+}
+
 } // namespace
 } // namespace mapkit
