@@ -83,6 +83,8 @@ struct Device {
     float volumes[2] = {1, 1}; // by AudioBus
     bool muted = false;
     bool musicPaused = false;
+    bool musicCovered = false;
+    bool musicHeld() const { return musicPaused || musicCovered; }
     Ramp busGain[2];
     Ramp duck;
     Ramp pause; // 1 playing, 0 held
@@ -193,7 +195,7 @@ void SDLCALL mixAll(void* /*userdata*/, Uint8* stream, int length) {
     if (duckTarget != d.duck.target) {
         d.duck.set(duckTarget, duckTarget < d.duck.value ? kDuckAttackSeconds : kDuckReleaseSeconds, d.frequency);
     }
-    if (const float held = d.musicPaused ? 0.0f : 1.0f; held != d.pause.target) {
+    if (const float held = d.musicHeld() ? 0.0f : 1.0f; held != d.pause.target) {
         d.pause.set(held, kPauseSeconds, d.frequency);
     }
     float start[2];
@@ -214,7 +216,7 @@ void SDLCALL mixAll(void* /*userdata*/, Uint8* stream, int length) {
         d.pause.next();
     }
     const float duckEnd = d.duck.value * d.pause.value;
-    const bool musicHeld = d.musicPaused && duckStart == 0 && duckEnd == 0;
+    const bool musicHeld = d.musicHeld() && duckStart == 0 && duckEnd == 0;
 
     for (Slot& slot : d.slots) {
         if (!slot.active) {
@@ -335,7 +337,7 @@ bool Audio::open() {
             d.busGain[bus] = Ramp{busTarget(d, bus), busTarget(d, bus), 1};
         }
         d.duck = Ramp{1, 1, 1};
-        d.pause = Ramp{d.musicPaused ? 0.0f : 1.0f, d.musicPaused ? 0.0f : 1.0f, 1};
+        d.pause = Ramp{d.musicHeld() ? 0.0f : 1.0f, d.musicHeld() ? 0.0f : 1.0f, 1};
     }
     ++d.generation;
     d.state = Device::State::Open;
@@ -398,6 +400,18 @@ bool Audio::musicPaused() {
     Device& d = device();
     std::lock_guard<std::mutex> guard(d.lock);
     return d.musicPaused;
+}
+
+void Audio::setMusicCovered(bool covered) {
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.musicCovered = covered;
+}
+
+bool Audio::musicCovered() {
+    Device& d = device();
+    std::lock_guard<std::mutex> guard(d.lock);
+    return d.musicCovered;
 }
 
 std::uint64_t Audio::mixedFrames() {

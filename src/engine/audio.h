@@ -37,6 +37,10 @@ public:
     /// Holds every music voice where it is (faded out quickly) while true; effects play on.
     static void setMusicPaused(bool paused);
     static bool musicPaused();
+    /// Holds the music the same way while something else has the sound (a full-screen advert), whatever the focus
+    /// says: the music plays once neither holds it.
+    static void setMusicCovered(bool covered);
+    static bool musicCovered();
 
     /// Frames the open device has mixed so far (the audio clock), and its frame rate; 0 without a device.
     static std::uint64_t mixedFrames();

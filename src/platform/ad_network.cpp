@@ -1,5 +1,6 @@
 #include "platform/ad_network.h"
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -73,6 +74,9 @@ AdNetwork::~AdNetwork() {
     engine::Engine::removeFrameService(service_);
     if (engine::GameObject* root = overlay(); root && engine::Scene::exists()) {
         engine::Scene::current().destroy(*root);
+    }
+    if (showing_.active) {
+        engine::Audio::setMusicCovered(false);
     }
 }
 
@@ -175,6 +179,7 @@ void AdNetwork::openOverlay() {
         return;
     }
     engine::Scene& scene = engine::Scene::current();
+    engine::Audio::setMusicCovered(true); // an advert has the sound: the game's music holds until it ends
     engine::GameObject& root = scene.create("AdOverlay");
     root.persistent = true; // a scene load under the advert does not end it
     auto& backdrop = root.addComponent<engine::TextureImage>(kLayer);
@@ -243,6 +248,7 @@ void AdNetwork::finishShow(AdShowState state) {
         engine::Scene::current().destroy(*root);
     }
     showing_ = Show{};
+    engine::Audio::setMusicCovered(false);
     engine::log::info("Ad network: \"" + id + "\" ended " +
                       (state == AdShowState::Skipped     ? "skipped"
                        : state == AdShowState::Completed ? "completed"

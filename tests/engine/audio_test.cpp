@@ -236,6 +236,7 @@ protected:
         Audio::setVolume(AudioBus::Effects, 1);
         Audio::setMuted(false);
         Audio::setMusicPaused(false);
+        Audio::setMusicCovered(false);
     }
 };
 
@@ -311,6 +312,33 @@ TEST_F(AudioMix, MusicIsDuckedUnderAVoiceThatAsksAndHeldWhileTheWindowHasNoFocus
         crossings += (samples[2 * i] >= 0) != (samples[2 * (i - 1)] >= 0);
     }
     EXPECT_NEAR(crossings, 2 * 1760 * 0.3, 60);
+}
+
+// Something that has the sound (an advert) holds the music whatever the focus does meanwhile, and lets it go after.
+TEST_F(AudioMix, MusicCoveredStaysHeldThroughAFocusChangeAndComesBackAfter) {
+    DiskAudio disk;
+    ASSERT_TRUE(disk.opened());
+    Engine engine{EngineConfig{.headless = true, .render = false}};
+    AudioVoice music;
+    music.play(tone(220, 0.3f, 1.0f), VoiceParams{.bus = AudioBus::Music, .loop = true});
+    ASSERT_TRUE(disk.waitFor(0.3));
+    const std::uint64_t alone = disk.now();
+    ASSERT_TRUE(disk.waitFor(0.3));
+    Audio::setMusicCovered(true);
+    engine.setFocused(false);
+    engine.setFocused(true); // the focus coming back does not release the cover
+    ASSERT_TRUE(disk.waitFor(0.2));
+    const std::uint64_t covered = disk.now();
+    ASSERT_TRUE(disk.waitFor(0.3));
+    Audio::setMusicCovered(false);
+    ASSERT_TRUE(disk.waitFor(0.2));
+    const std::uint64_t after = disk.now();
+    ASSERT_TRUE(disk.waitFor(0.3));
+    const auto samples = disk.finish();
+
+    const double full = Stretch(samples, alone, alone + disk.frames(0.3)).loudestDb();
+    EXPECT_EQ(Stretch(samples, covered, covered + disk.frames(0.3)).peak(), 0.0);
+    EXPECT_NEAR(Stretch(samples, after, after + disk.frames(0.3)).loudestDb(), full, 0.5);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
@@ -84,6 +85,7 @@ TEST_F(AdNetworkTest, TheOverlayCountsDownWholeSecondsLeftThenOffersSkipAndClose
     ASSERT_TRUE(network.isLoaded("Interstitial_Android"));
     network.show("Interstitial_Android");
     ASSERT_NE(network.overlay(), nullptr);
+    EXPECT_TRUE(engine::Audio::musicCovered()) << "the advert has the sound: the game's music holds";
     auto countdown = [this] { return engine_.scene().find("AdCountdown")->getComponent<engine::Text>()->text; };
     auto shown = [this](const char* name) { return engine_.scene().find(name)->activeSelf(); };
     EXPECT_EQ(countdown(), "5") << "the first picture already counts";
@@ -119,6 +121,7 @@ TEST_F(AdNetworkTest, TheOverlayCountsDownWholeSecondsLeftThenOffersSkipAndClose
     }
     network.pressClose();
     EXPECT_FALSE(network.showing());
+    EXPECT_FALSE(engine::Audio::musicCovered()) << "the music plays on once the advert ends";
 }
 
 } // namespace
