@@ -636,7 +636,7 @@ std::optional<LabelBox> WorldMap::placeLabel(int countryIndex, engine::Renderer&
             }
         }
     }
-    return keptOut(box); // crowded: no free place nearby
+    return std::nullopt; // crowded: no free place nearby, so it is left out rather than drawn under a base
 }
 
 void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& camera, bool viewChanged) {

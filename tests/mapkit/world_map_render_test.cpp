@@ -198,11 +198,13 @@ TEST_F(WorldMapRenderTest, LabelsNeverOverlapABaseDisc) {
         PlanePoint offset; // of the base from each label point, local plane
         float radius;      // world units
         float minPixels;
+        bool room = true; // false: no place near the label point is free
     };
     const Case cases[] = {
         {"a base right on the label point", {0, 0}, 1.0f, 0},
         {"a base a little below it", {0, -0.01f}, 1.5f, 0},
         {"a small base drawn at its minimum size", {0.005f, 0.005f}, 0.2f, 40},
+        {"a base as large as the view: the label is left out", {0, 0}, 60.0f, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,7 +227,9 @@ TEST_F(WorldMapRenderTest, LabelsNeverOverlapABaseDisc) {
                     << map->countries()[static_cast<std::size_t>(i)].name << " label over a disc";
             }
         }
-        EXPECT_GE(placed, 1) << "a label should be drawn at this zoom";
+        if (c.room) {
+            EXPECT_GE(placed, 1) << "a label should be drawn at this zoom";
+        }
     }
     map->setLabelObstacle(1, {{0, 0}, 0, 0, 3}); // a zero radius removes one
     EXPECT_EQ(map->obstacleDiscs(scene.camera()).size(), static_cast<std::size_t>(map->countryCount() - 1));
