@@ -173,7 +173,7 @@ Sprite thinRim() {
         96,
         [](float x, float y) {
             const float r = std::hypot(x, y);
-            return std::min(0.97f - r, r - 0.86f);
+            return std::min(0.95f - r, r - 0.8f);
         },
         [](float, float) { return -1.0f; });
     return s;
