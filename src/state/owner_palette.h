@@ -33,7 +33,7 @@ constexpr OwnerMark ownerMark(int32_t playerNumber) {
     return playerNumber == 1 ? OwnerMark::SolidRing : playerNumber == 2 ? OwnerMark::NotchedRing : OwnerMark::None;
 }
 
-/// The palette's name as the settings screen shows it: "Standard", "Colour-blind safe".
+/// The palette's name as the settings screen shows it: "Standard colours", "Colour-blind safe".
 std::string_view paletteCaption(OwnerPalette palette);
 /// The palette's name on the command line: "standard", "colour-blind".
 std::string_view paletteFlagName(OwnerPalette palette);
