@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -220,7 +221,10 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     const std::string field = std::string(info.param.scene) == "SingleCountry"
                                   ? std::string(info.param.country)
                                   : "Level" + std::to_string(info.param.level);
-    return palette + "_" + field;
+    std::string name = palette + "_" + field;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, OwnerMarks,
