@@ -12,8 +12,8 @@ const engine::Color kNeutralGrey = engine::Color::bytes(150, 150, 150);
 std::array<engine::Color, 3> ownerColours(OwnerPalette palette) {
     switch (palette) {
     case OwnerPalette::ColourBlind:
-        // Blue #0072B2 and vermillion #D55E00 of the Okabe–Ito set: they differ in hue for red-blind, green-blind
-        // and blue-blind eyes, and in lightness for all of them.
+        // Blue #0072B2 and vermillion #D55E00 of the Okabe–Ito set: red-blind, green-blind and blue-blind eyes
+        // all tell them apart, and the vermillion is the lighter of the two.
         return {kNeutralGrey, engine::Color::bytes(0x00, 0x72, 0xB2), engine::Color::bytes(0xD5, 0x5E, 0x00)};
     case OwnerPalette::Standard:
         break;
