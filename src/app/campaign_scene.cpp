@@ -213,6 +213,21 @@ void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
     settings.drawSound();
 }
 
+/// The owner palette's control on the settings card, beside the sound header: each press shows the next palette.
+/// Made when the card first opens, as the sound rows are (see buildSoundSettings).
+void buildPaletteSettings(GameObject& card, game::SettingsController& settings) {
+    GameObject& palette = addButton(
+        card, "OwnerPalette", "", rectOf(0.62f, 0.662f, 0.96f, 0.708f), kPanelLayer + 3,
+        [handle = engine::Ref<game::SettingsController>(&settings)] {
+            if (game::SettingsController* c = handle.get()) {
+                c->nextOwnerPalette();
+            }
+        },
+        Color::bytes(90, 96, 110));
+    settings.paletteText = &addText(child(palette, "OwnerPaletteLabel"), "", 20, UiRect::stretch(), kPanelLayer + 5);
+    settings.drawOwnerPalette();
+}
+
 /// Builds the settings card without its sound row (see buildSoundSettings) and returns it.
 GameObject& buildSettings(GameObject& root, game::SettingsController& settings, GameObject& panel) {
     auto& backdrop = panel.addComponent<engine::TextureImage>(kPanelLayer);
@@ -431,6 +446,9 @@ void buildChooseCountryScene() {
                   game::SettingsController* screen = s.get();
                   if (cardObject && screen && !screen->musicVolumeText.get()) {
                       buildSoundSettings(*cardObject, *screen);
+                  }
+                  if (cardObject && screen && !screen->paletteText.get()) {
+                      buildPaletteSettings(*cardObject, *screen);
                   }
                   object->setActive(true);
               });

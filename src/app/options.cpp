@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "engine/text_quote.h"
+#include "state/owner_palette.h"
 
 #include <algorithm>
 #include <charconv>
@@ -180,6 +181,14 @@ const Valued kValued[] = {
          o.gameMode = v;
          return {};
      }},
+    {"--palette",
+     [](Options& o, const std::string& v) -> std::string {
+         if (!game::paletteFromFlagName(v)) {
+             return "standard or colour-blind";
+         }
+         o.palette = v;
+         return {};
+     }},
     {"--scene",
      [](Options& o, const std::string& v) -> std::string {
          if (v.empty()) {
@@ -211,6 +220,7 @@ std::string usage() {
            "  --data-dir DIR      where the save database and the log live\n"
            "  --scene NAME        first scene (default ChooseCountry)\n"
            "  --game-mode M       country (world battle, default) or province (province battle)\n"
+           "  --palette P         owner colours for this run: standard or colour-blind (default: the setting)\n"
            "  --frames N          stop after N displayed frames\n"
            "  --ticks N           stop after N simulation ticks (1/60 s each)\n"
            "  --speed 0|1|2       time scale: paused, normal or double speed\n"

@@ -31,6 +31,7 @@ struct Options {
     std::string botPolicy;                 ///< with --autoplay: the opponent, over the settings; empty: the settings'
     bool events = false;                   ///< print the recorded analytics events and exit
     std::string gameMode = "country";      ///< the campaign screen's battle kind: "country" or "province"
+    std::string palette;                   ///< owner colours for this run: "standard", "colour-blind"; empty: stored
     int windowWidth = 1280;                ///< window or headless picture size in pixels
     int windowHeight = 720;
     float pixelRatio = 1; ///< drawing pixels per point: sets how large the smallest labels and touch targets are

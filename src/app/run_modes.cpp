@@ -15,12 +15,28 @@
 #include "platform/save_database.h"
 #include "screens/choose_country_main_controller.h"
 #include "state/game_instance.h"
+#include "state/owner_palette.h"
 #include "state/stored_keys.h"
 
 #include <cstdio>
 #include <vector>
 
 namespace app {
+
+namespace {
+
+/// The owners' colours of this run: the stored palette (an unusable stored value is logged by its reader and
+/// leaves the standard one), or the one --palette names, for this run only and never stored.
+void chooseOwnerPalette(const Options& options) {
+    game::GameSettings& settings = game::GameInstance::getInstance().gameSettings;
+    settings.ownerPalette =
+        game::StoredKeys::readOwnerPalette(platform::prefs()).value_or(game::OwnerPalette::Standard);
+    if (const auto named = game::paletteFromFlagName(options.palette)) {
+        settings.ownerPalette = *named;
+    }
+}
+
+} // namespace
 
 std::filesystem::path runDataFolder(const Options& options) {
     if (!options.dataDir.empty()) {
@@ -57,6 +73,7 @@ bool prepareRun(const Options& options, const std::filesystem::path& dataDir,
 
     game::GameInstance::TEST_MODE = options.captureLevels;
     game::ChooseCountryMainController::GAME_MODE = options.gameMode;
+    chooseOwnerPalette(options);
     // Headless runs cannot press an advert's Skip or Close, so their adverts complete at once unless the settings
     // say otherwise.
     platform::setAds(

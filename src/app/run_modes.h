@@ -16,8 +16,8 @@ namespace app {
 std::filesystem::path runDataFolder(const Options& options);
 
 /// Once the log and the preference store are open: analytics on `save`, the save database the store keeps its
-/// values in (in memory when it is null, as the store then is), the data folder, test mode and the ad network. With
-/// --events it prints the recorded events and returns false: the run ends there.
+/// values in (in memory when it is null, as the store then is), the data folder, test mode, the owner palette and
+/// the ad network. With --events it prints the recorded events and returns false: the run ends there.
 bool prepareRun(const Options& options, const std::filesystem::path& dataDir,
                 std::shared_ptr<platform::SaveDatabase> save);
 

@@ -9,6 +9,8 @@
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_mesh.h"
+#include "state/game_instance.h"
+#include "state/owner_palette.h"
 
 namespace game {
 
@@ -29,7 +31,8 @@ const engine::Color kHoverColor{1, 1, 1, 0.9f};
 } // namespace
 
 std::vector<engine::Color> ownerColors() {
-    return {engine::Color::bytes(150, 150, 150), engine::Color::bytes(52, 112, 235), engine::Color::bytes(222, 56, 48)};
+    const auto colours = ownerColours(GameInstance::getInstance().gameSettings.ownerPalette);
+    return {colours.begin(), colours.end()};
 }
 
 std::vector<engine::Sprite> weaponPictures() {

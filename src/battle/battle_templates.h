@@ -8,7 +8,8 @@
 
 namespace game {
 
-/// Owner colours by player number: neutral grey, player blue, bot red.
+/// Owner colours by player number (neutral, player, bot) in the game's chosen palette; a base takes them when it
+/// is made, so a new palette shows from the next battle on.
 std::vector<engine::Color> ownerColors();
 /// Projectile pictures by weapon: dart, diamond, round shot.
 std::vector<engine::Sprite> weaponPictures();

@@ -8,6 +8,7 @@
 #include "engine/screen.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
+#include "state/owner_palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,12 +170,23 @@ void CellLook::renderTop(engine::Renderer& renderer, const engine::Camera& camer
         return;
     }
     const auto [base, disc, centre, owner] = *placed;
-    static const engine::Sprite ring = engine::shapes::rimmedRing();
-    // A lighter ring of the owner's colour inside a dark outline: the base reads as a token, not a flat dot.
-    const float ringSize = disc * 1.14f * pulse();
-    const bool neutral = base->playerNumber == 0;
-    renderer.drawQuad(centre, {ringSize, ringSize}, 0, ring.texture.get(),
-                      neutral ? engine::Color{1, 1, 1, 0.55f} : towardWhite(owner, 0.45f));
+    // The owner's mark on the disc's rim, inside a dark outline, so the base reads as a token and its owner shows
+    // without colour: a solid light ring for the player, a notched one for the bot, only the outline for neutral.
+    static const engine::Sprite solid = engine::shapes::rimmedRing();
+    static const engine::Sprite notched = engine::shapes::notchedRimmedRing(kMarkNotches);
+    static const engine::Sprite outline = engine::shapes::thinRim();
+    const float ringSize = disc * kMarkSize * pulse();
+    switch (ownerMark(base->playerNumber)) {
+    case OwnerMark::SolidRing:
+        renderer.drawQuad(centre, {ringSize, ringSize}, 0, solid.texture.get(), towardWhite(owner, kMarkLightening));
+        break;
+    case OwnerMark::NotchedRing:
+        renderer.drawQuad(centre, {ringSize, ringSize}, 0, notched.texture.get(), towardWhite(owner, kMarkLightening));
+        break;
+    case OwnerMark::None:
+        renderer.drawQuad(centre, {ringSize, ringSize}, 0, outline.texture.get(), engine::Color{1, 1, 1, 0.8f});
+        break;
+    }
 
     for (const Spark& spark : sparks_) {
         const float k = phase(spark.start, kSparkSeconds);

@@ -20,12 +20,17 @@ class Cell;
 /// in its owner's colour with a gentle pulse on each step up of its count, a shockwave ring and a popping count
 /// when it changes hands, sparks where hostile units land, and the aiming arrow with the number of units it will
 /// send. Everything runs on the game clock, so it pauses with the game. Drawn under the discs; CellLookTop draws the
-/// parts that lie over them.
+/// parts that lie over them, among them the owner's mark.
 class CellLook : public engine::Renderable {
 public:
     static constexpr float kCaptureSeconds = 0.55f; // shockwave and count pop
     static constexpr float kPulseSeconds = 0.3f;
     static constexpr float kSparkSeconds = 0.3f;
+    /// The owner's mark (see OwnerMark): drawn kMarkSize times the disc's width, its light band from 0.80 to 1.0
+    /// of the disc's radius between dark rims from 0.66 to 1.14; the bot's band is cut by kMarkNotches notches.
+    static constexpr float kMarkSize = 1.14f;
+    static constexpr int kMarkNotches = 8;
+    static constexpr float kMarkLightening = 0.45f; // the band's owner colour, this much toward white
 
     CellLook();
     engine::Ref<Cell> cell;
@@ -40,6 +45,9 @@ public:
     float sinceCapture() const;
     /// Size factor of the pulse now, 1 at rest.
     float pulse() const;
+    /// The disc's drawn diameter in pixels under `camera` (its true size, raised to the smallest readable size
+    /// within limits); 0 without a base or disc. The mark is drawn round it, centred on the base's picture.
+    float discPixels(const engine::Camera& camera) const;
 
 private:
     struct Spark {
@@ -54,7 +62,6 @@ private:
         engine::Color owner;
     };
     std::optional<Placed> place(const engine::Camera& camera) const;
-    float discPixels(const engine::Camera& camera) const;
     engine::Color ownerColor() const;
     void drawArrow(engine::Renderer& renderer, const engine::Camera& camera, float disc, bool top);
 

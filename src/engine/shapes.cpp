@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace engine::shapes {
 
@@ -62,6 +64,29 @@ Sprite makeOutlined(int size, const std::function<float(float, float)>& inside, 
     return Sprite{Texture::fromPixels(size, size, std::move(pixels))};
 }
 
+/// A two-tone picture: opaque wherever `outer(x, y)` (a signed distance inside) is positive, white where `body` is
+/// positive too and near-black elsewhere. Tinted, the body takes the tint and the rest stays dark, whatever lies
+/// under it.
+Sprite makeTwoTone(int size, const std::function<float(float, float)>& outer,
+                   const std::function<float(float, float)>& body) {
+    std::vector<std::uint32_t> pixels(pixelCount(size, size));
+    const float side = static_cast<float>(size);
+    const float soft = 2.0f / side;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float fx = (static_cast<float>(x) + 0.5f) / side * 2 - 1;
+            const float fy = 1 - (static_cast<float>(y) + 0.5f) / side * 2;
+            const float light = edge(body(fx, fy), soft);
+            const float v = 0.08f + 0.92f * light;
+            const float a = edge(outer(fx, fy), soft);
+            const auto c = static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+            pixels[pixelIndex(x, y, size)] = (c << 24) | (c << 16) | (c << 8) | alpha;
+        }
+    }
+    return Sprite{Texture::fromPixels(size, size, std::move(pixels))};
+}
+
 } // namespace
 
 Sprite disc() {
@@ -111,6 +136,46 @@ Sprite rimmedRing() {
             return std::min(0.88f - r, r - 0.7f);
         },
         0.12f, 0.0f);
+    return s;
+}
+
+Sprite notchedRimmedRing(int notches) {
+    // One picture per notch count, made on first use; the band and rims match rimmedRing's.
+    static std::vector<std::pair<int, Sprite>> made;
+    for (const auto& [count, sprite] : made) {
+        if (count == notches) {
+            return sprite;
+        }
+    }
+    const float period = 2 * 3.14159265f / static_cast<float>(std::max(1, notches));
+    constexpr float kDashShare = 0.55f; // of each period, the rest is notch
+    Sprite s = makeTwoTone(
+        96,
+        [](float x, float y) {
+            const float r = std::hypot(x, y);
+            return std::min(1.0f - r, r - 0.58f);
+        },
+        [period](float x, float y) {
+            const float r = std::hypot(x, y);
+            // Angle from the middle of the nearest dash; dashes are centred half a period after angle 0, so the
+            // notches sit at the top, bottom and sides.
+            const float a = std::atan2(y, x) + 4 * period;
+            const float local = std::fmod(a, period) - period * 0.5f;
+            const float alongArc = (period * kDashShare * 0.5f - std::abs(local)) * r;
+            return std::min({0.88f - r, r - 0.7f, alongArc});
+        });
+    made.emplace_back(notches, s);
+    return s;
+}
+
+Sprite thinRim() {
+    static Sprite s = makeTwoTone(
+        96,
+        [](float x, float y) {
+            const float r = std::hypot(x, y);
+            return std::min(0.95f - r, r - 0.8f);
+        },
+        [](float, float) { return -1.0f; });
     return s;
 }
 

@@ -27,7 +27,11 @@ Sprite dart();       ///< pointed projectile, facing +x
 Sprite diamond();    ///< rhombus projectile, facing +x
 Sprite roundShot();  ///< small filled disc projectile
 Sprite rimmedRing(); ///< a white ring inside a near-black rim: tinted, a base's ring and outline in one
-Sprite glow();       ///< white disc fading softly from the middle to nothing at the edge
+/// rimmedRing with its white band cut into `notches` dashes by near-black notches (the notches stay opaque, so they
+/// read dark on any background); notches at the top, bottom and sides when their count is a multiple of 4.
+Sprite notchedRimmedRing(int notches);
+Sprite thinRim(); ///< a thin near-black ring, nothing inside it: drawn as large as rimmedRing, it covers a disc's edge
+Sprite glow();    ///< white disc fading softly from the middle to nothing at the edge
 /// The projectiles again with a near-black rim and a faint light halo baked in: tinted, the body takes the tint
 /// and the rim stays dark, so they read on any flag stripe and on the sea.
 Sprite outlinedDart();

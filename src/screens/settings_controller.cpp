@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "platform/prefs_store.h"
 #include "state/game_instance.h"
+#include "state/owner_palette.h"
 #include "state/stored_keys.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ void SettingsController::awake() {
     sound_ = SoundSettings::read(store);
     sound_.apply();
     drawSound();
+    drawOwnerPalette();
 }
 
 void SettingsController::setMusicVolume(int32_t percent) {
@@ -133,6 +135,19 @@ void SettingsController::drawSound() {
     }
     if (engine::Text* text = muteText.get()) {
         text->text = sound_.muted ? "Sound off" : "Sound on";
+    }
+}
+
+void SettingsController::nextOwnerPalette() {
+    GameSettings& settings = GameInstance::getInstance().gameSettings;
+    settings.ownerPalette = nextPalette(settings.ownerPalette);
+    StoredKeys::storeOwnerPalette(platform::prefs(), settings.ownerPalette);
+    drawOwnerPalette();
+}
+
+void SettingsController::drawOwnerPalette() {
+    if (engine::Text* text = paletteText.get()) {
+        text->text = std::string(paletteCaption(GameInstance::getInstance().gameSettings.ownerPalette));
     }
 }
 

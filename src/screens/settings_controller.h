@@ -22,7 +22,8 @@ class RewardedVideoAds;
 /// opponent (how the bot plays), each locked until a rewarded video unlocks it, and the switch that lets the
 /// campaign raise the opponent. Buttons are the children of difficultyParent, weaponsParent and opponentsParent
 /// after the first (a header); the button at position i stands for difficulty, weapon or opponent i. The sound
-/// settings (music and effects volumes, mute) are shown in three texts and applied and stored as soon as they change.
+/// settings (music and effects volumes, mute) are shown in three texts and applied and stored as soon as they change;
+/// so is the owner palette, in its control's caption.
 class SettingsController : public engine::Component, public RewardUnlocks {
 private:
     GameInstance* gameInstance = nullptr;
@@ -36,6 +37,7 @@ public:
     engine::Ref<engine::Text> musicVolumeText;        // scene setup: shows the music volume
     engine::Ref<engine::Text> effectsVolumeText;      // scene setup: shows the effects volume
     engine::Ref<engine::Text> muteText;               // scene setup: the mute switch's caption
+    engine::Ref<engine::Text> paletteText;            // scene setup: the owner palette control's caption
 
     /// One press of a volume's minus or plus control moves it this many percent.
     static constexpr int32_t kVolumeStep = 10;
@@ -66,6 +68,12 @@ public:
     const SoundSettings& soundSettings() const { return sound_; }
     /// Shows the sound settings in those of their texts that scene setup has made so far.
     void drawSound();
+
+    /// Switches the owners' colours to the next palette (from the next battle on) and stores it. The palette is
+    /// read from the store once, when the game starts, where the command line may override it for a run.
+    void nextOwnerPalette();
+    /// Shows the owner palette in its caption, once scene setup has made it.
+    void drawOwnerPalette();
 
     /// The buttons under a parent: its children after the first, in sibling order.
     static std::vector<engine::GameObject*> buttonsOf(engine::GameObject* parent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/owner_palette.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,8 @@ public:
     int32_t opponentLevel = 0;
     bool risingOpponents = false;
     std::vector<int32_t> allowedOpponents{0};
+    /// The owners' colours in battle; read from the store once at start, where the command line may override it.
+    OwnerPalette ownerPalette = OwnerPalette::Standard;
 
     GameSettings() = default;
 

@@ -261,6 +261,17 @@ bool StoredKeys::storeSoundMuted(platform::PrefsStore& store, bool muted) {
     return store.setInt(kSoundMutedKey, muted ? 1 : 0);
 }
 
+std::optional<OwnerPalette> StoredKeys::readOwnerPalette(const platform::PrefsStore& store) {
+    if (const auto value = readInt(store, kOwnerPaletteKey)) {
+        return paletteFromNumber(*value);
+    }
+    return std::nullopt;
+}
+
+bool StoredKeys::storeOwnerPalette(platform::PrefsStore& store, OwnerPalette palette) {
+    return store.setInt(kOwnerPaletteKey, static_cast<int32_t>(palette));
+}
+
 } // namespace game
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include "platform/prefs_store.h"
 #include "state/battle_recap.h"
+#include "state/owner_palette.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@ inline constexpr std::string_view kMusicVolumeKey = "musicVolume";
 inline constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
 inline constexpr std::string_view kSoundMutedKey = "soundMuted";
 inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
+inline constexpr std::string_view kOwnerPaletteKey = "ownerPalette";
 
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
@@ -40,14 +42,16 @@ struct StoredIntKey {
 /// The integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
 /// level); "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it); the difficulty and weapon
 /// name buttons the scene decides on, so only negatives are out of range. The two volumes are percentages and the
-/// mute switch is 0 or 1.
+/// mute switch is 0 or 1; the owner palette numbers one of the OwnerPalette values.
 inline constexpr StoredIntKey kStoredIntKeys[] = {
     {kCurrentLevelKey, 0, 20},          {kCurrentEnemyIndexKey, 0, INT32_MAX},
     {kCountryIndexKey, 0, 10},          {kEnemyDifficultyLevelKey, 0, INT32_MAX},
     {kSelectedWeaponKey, 0, INT32_MAX}, {kOpponentLevelKey, 0, INT32_MAX},
     {kRisingOpponentsKey, 0, 1},        {kMusicVolumeKey, 0, 100},
     {kEffectsVolumeKey, 0, 100},        {kSoundMutedKey, 0, 1},
+    {kOwnerPaletteKey, 0, 1},
 };
+static_assert(kOwnerPaletteCount == 2, "the stored palette's range follows the palettes");
 
 /// The two list preferences, JSON arrays of integers.
 inline constexpr std::string_view kStoredListKeys[] = {kAllowedDifficultiesKey, kAllowedWeaponsKey,
@@ -122,6 +126,10 @@ public:
     /// Whether the player has silenced the game.
     static std::optional<bool> readSoundMuted(const platform::PrefsStore& store);
     static bool storeSoundMuted(platform::PrefsStore& store, bool muted);
+
+    /// The owner palette; nullopt when absent or unusable (the caller then keeps Standard).
+    static std::optional<OwnerPalette> readOwnerPalette(const platform::PrefsStore& store);
+    static bool storeOwnerPalette(platform::PrefsStore& store, OwnerPalette palette);
 
     /// The recaps of the last battles, oldest first, at most kMaxBattleRecaps; empty when absent or unusable (not
     /// a JSON array of recap objects with every count in range).

@@ -41,6 +41,7 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(play.options.windowHeight, 1280);
     EXPECT_TRUE(play.options.events);
     EXPECT_EQ(play.options.gameMode, "province");
+    EXPECT_EQ(parseOptions({"--palette", "colour-blind"}).options.palette, "colour-blind");
     EXPECT_FLOAT_EQ(play.options.pixelRatio, 2.5f);
     ParseResult pairing = parseOptions({"--autoplay", "--level", "19", "--own-country", "10", "--player-policy",
                                         "marshal", "--bot-policy", "tactician"});
@@ -56,6 +57,7 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(none.options.scene, "ChooseCountry");
     EXPECT_FALSE(none.options.sceneGiven);
     EXPECT_EQ(none.options.gameMode, "country");
+    EXPECT_EQ(none.options.palette, "");
 }
 
 TEST(Options, BadLinesGiveOneLineNamingTheOption) {
@@ -89,6 +91,8 @@ TEST(Options, BadLinesGiveOneLineNamingTheOption) {
         {{"--autoplay", "--battles", "0"}, "--battles"},
         {{"--headless", "--no-render", "--capture-levels"}, "--capture-levels"},
         {{"--game-mode", "provinces"}, "--game-mode"},
+        {{"--palette", "okabe"}, "--palette"},
+        {{"--palette", ""}, "--palette"},
         {{"--pixel-ratio", "0"}, "--pixel-ratio"},
         {{"--pixel-ratio", "inf"}, "--pixel-ratio"},
         {{"--pixel-ratio", "2x"}, "--pixel-ratio"},

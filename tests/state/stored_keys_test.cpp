@@ -81,6 +81,9 @@ std::string readEveryKey(const platform::PrefsStore& store) {
     if (const auto muted = StoredKeys::readSoundMuted(store)) {
         add("muted", *muted ? "yes" : "no");
     }
+    if (const auto palette = StoredKeys::readOwnerPalette(store)) {
+        add("palette", std::string(paletteFlagName(*palette)));
+    }
     return read;
 }
 
@@ -122,6 +125,14 @@ TEST(StoredKeys, EachWriterStoresWhatItsReaderReadsBack) {
         {"effects volume", [](Store& s) { StoredKeys::storeEffectsVolume(s, 0); }, {"effectsVolume=0"}, "effects=0"},
         {"muted", [](Store& s) { StoredKeys::storeSoundMuted(s, true); }, {"soundMuted=1"}, "muted=yes"},
         {"sound back on", [](Store& s) { StoredKeys::storeSoundMuted(s, false); }, {"soundMuted=0"}, "muted=no"},
+        {"colour-blind palette",
+         [](Store& s) { StoredKeys::storeOwnerPalette(s, OwnerPalette::ColourBlind); },
+         {"ownerPalette=1"},
+         "palette=colour-blind"},
+        {"standard palette",
+         [](Store& s) { StoredKeys::storeOwnerPalette(s, OwnerPalette::Standard); },
+         {"ownerPalette=0"},
+         "palette=standard"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
