@@ -29,6 +29,8 @@ inline constexpr std::string_view kMusicVolumeKey = "musicVolume";
 inline constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
 inline constexpr std::string_view kSoundMutedKey = "soundMuted";
 inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
+inline constexpr std::string_view kBattleSpeedKey = "battleSpeed";
+inline constexpr std::string_view kInputStyleKey = "inputStyle";
 
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
@@ -40,13 +42,21 @@ struct StoredIntKey {
 /// The integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
 /// level); "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it); the difficulty and weapon
 /// name buttons the scene decides on, so only negatives are out of range. The two volumes are percentages and the
-/// mute switch is 0 or 1.
+/// mute switch is 0 or 1. The battle speed is 1 or 2 (ticks per displayed frame) and the input style 0 (drag and tap)
+/// or 1 (drag only).
 inline constexpr StoredIntKey kStoredIntKeys[] = {
-    {kCurrentLevelKey, 0, 20},          {kCurrentEnemyIndexKey, 0, INT32_MAX},
-    {kCountryIndexKey, 0, 10},          {kEnemyDifficultyLevelKey, 0, INT32_MAX},
-    {kSelectedWeaponKey, 0, INT32_MAX}, {kOpponentLevelKey, 0, INT32_MAX},
-    {kRisingOpponentsKey, 0, 1},        {kMusicVolumeKey, 0, 100},
-    {kEffectsVolumeKey, 0, 100},        {kSoundMutedKey, 0, 1},
+    {kCurrentLevelKey, 0, 20},
+    {kCurrentEnemyIndexKey, 0, INT32_MAX},
+    {kCountryIndexKey, 0, 10},
+    {kEnemyDifficultyLevelKey, 0, INT32_MAX},
+    {kSelectedWeaponKey, 0, INT32_MAX},
+    {kOpponentLevelKey, 0, INT32_MAX},
+    {kRisingOpponentsKey, 0, 1},
+    {kMusicVolumeKey, 0, 100},
+    {kEffectsVolumeKey, 0, 100},
+    {kSoundMutedKey, 0, 1},
+    {kBattleSpeedKey, 1, 2},
+    {kInputStyleKey, 0, 1},
 };
 
 /// The two list preferences, JSON arrays of integers.
@@ -122,6 +132,12 @@ public:
     /// Whether the player has silenced the game.
     static std::optional<bool> readSoundMuted(const platform::PrefsStore& store);
     static bool storeSoundMuted(platform::PrefsStore& store, bool muted);
+
+    /// How fast battles run (1 or 2) and how the player aims (0 drag and tap, 1 drag only).
+    static std::optional<int32_t> readBattleSpeed(const platform::PrefsStore& store);
+    static bool storeBattleSpeed(platform::PrefsStore& store, int32_t speed);
+    static std::optional<int32_t> readInputStyle(const platform::PrefsStore& store);
+    static bool storeInputStyle(platform::PrefsStore& store, int32_t style);
 
     /// The recaps of the last battles, oldest first, at most kMaxBattleRecaps; empty when absent or unusable (not
     /// a JSON array of recap objects with every count in range).
