@@ -3,6 +3,7 @@
 #include "ads/reward_unlocks.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "state/play_settings.h"
 #include "state/sound_settings.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ class RewardedVideoAds;
 /// opponent (how the bot plays), each locked until a rewarded video unlocks it, and the switch that lets the
 /// campaign raise the opponent. Buttons are the children of difficultyParent, weaponsParent and opponentsParent
 /// after the first (a header); the button at position i stands for difficulty, weapon or opponent i. The sound
-/// settings (music and effects volumes, mute) are shown in three texts and applied and stored as soon as they change.
+/// settings (music and effects volumes, mute) are shown in three texts and applied and stored as soon as they change;
+/// so are the battle settings (speed and input style), which the next battle reads.
 class SettingsController : public engine::Component, public RewardUnlocks {
 private:
     GameInstance* gameInstance = nullptr;
@@ -36,6 +38,8 @@ public:
     engine::Ref<engine::Text> musicVolumeText;        // scene setup: shows the music volume
     engine::Ref<engine::Text> effectsVolumeText;      // scene setup: shows the effects volume
     engine::Ref<engine::Text> muteText;               // scene setup: the mute switch's caption
+    engine::Ref<engine::Text> battleSpeedText;        // scene setup: shows the battle speed
+    engine::Ref<engine::Text> inputStyleText;         // scene setup: shows the input style
 
     /// One press of a volume's minus or plus control moves it this many percent.
     static constexpr int32_t kVolumeStep = 10;
@@ -43,6 +47,7 @@ public:
 private:
     engine::Ref<RewardedVideoAds> rewardedAds;
     SoundSettings sound_;
+    PlaySettings play_;
 
 public:
     /// Loads the stored lists and choices (a restored difficulty also restores its enemy parameters) and draws.
@@ -66,6 +71,12 @@ public:
     const SoundSettings& soundSettings() const { return sound_; }
     /// Shows the sound settings in those of their texts that scene setup has made so far.
     void drawSound();
+    /// Sets the battle speed (1 or 2; anything else is 1) or the input style and stores it.
+    void setBattleSpeed(int32_t speed);
+    void setInputStyle(InputStyle style);
+    const PlaySettings& playSettings() const { return play_; }
+    /// Shows the battle settings in those of their texts that scene setup has made so far.
+    void drawPlay();
 
     /// The buttons under a parent: its children after the first, in sibling order.
     static std::vector<engine::GameObject*> buttonsOf(engine::GameObject* parent);
