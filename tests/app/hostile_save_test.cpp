@@ -38,6 +38,8 @@ const std::map<std::string, Value> kGoodSave = {
     {"musicVolume", 40},
     {"effectsVolume", 70},
     {"soundMuted", 1},
+    {"battleSpeed", 2},
+    {"inputStyle", 1},
 };
 
 // What the readers make of a key: an integer, a list, or nothing.
