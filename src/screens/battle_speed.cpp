@@ -83,10 +83,15 @@ void BattleSpeed::applyScale() {
     if (paused()) {
         return; // the pause resumes at the scale it found, which is this control's
     }
-    const double wanted = working() ? normalScale_ * speed : normalScale_;
-    if (engine::Time::timeScale() != wanted) {
-        engine::Time::setTimeScale(wanted);
+    // Set only when the speed or the control's state changes, so a scale set elsewhere meanwhile stands.
+    const bool on = working();
+    if (applied_ && appliedOn_ == on && appliedSpeed_ == speed) {
+        return;
     }
+    applied_ = true;
+    appliedOn_ = on;
+    appliedSpeed_ = speed;
+    engine::Time::setTimeScale(on ? normalScale_ * speed : normalScale_);
 }
 
 void BattleSpeed::draw() {

@@ -45,6 +45,9 @@ private:
 
     double normalScale_ = 1;
     std::uint64_t service_ = 0;
+    bool applied_ = false; // the scale was set for appliedOn_ and appliedSpeed_
+    bool appliedOn_ = false;
+    int32_t appliedSpeed_ = 0;
 };
 
 } // namespace game
