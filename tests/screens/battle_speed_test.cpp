@@ -15,9 +15,10 @@ class Speed : public ScreensFixture {
 protected:
     void SetUp() override {
         StoredKeys::storeBattleSpeed(platform::prefs(), 2);
+        // As in a battle, the control's host (the battle's controller) comes before the pause menu.
+        host = &engine_.scene().create("BattleController");
         engine::GameObject& pauseRoot = engine_.scene().create("PauseMenu");
         menu = &pauseRoot.addComponent<PauseMenu>();
-        host = &engine_.scene().create("BattleController");
         control = &host->addComponent<BattleSpeed>();
         control->speed = PlaySettings::read(platform::prefs()).battleSpeed;
         control->pauseMenu = menu;
