@@ -488,6 +488,7 @@ void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*
             if (tap && tapToSelect && !selected_) {
                 // A tap on the player's own base chooses it: its arrow follows the pointer to the next tap.
                 setSelected(true);
+                engine::log::info("Base " + attacker->entityDecorator->country->name + " chosen by a tap");
                 return;
             }
             cancelAim(*attacker); // a drag back onto its start, or a second tap on the chosen base

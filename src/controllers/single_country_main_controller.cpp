@@ -439,6 +439,7 @@ void SingleCountryMainController::onMouseRelease(float /*x*/, float /*y*/, int /
     if (onItself && players && tap && tapToSelect && !selected_) {
         // A tap on the player's own base chooses it: its arrow follows the pointer to the next tap.
         setSelected(true);
+        engine::log::info("Base " + own->name + " chosen by a tap");
         return;
     }
     Cell* target = province && (!own || province->id != own->id) ? baseOfProvince(province->id) : nullptr;
