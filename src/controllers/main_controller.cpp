@@ -162,8 +162,9 @@ void MainController::update() {
     if (press_.held() && map.get() && press_.follow(pointerOnScreen())) {
         pressBecameDrag();
     }
-    // A chosen base the bot takes sends nothing more for the player.
-    if (Cell* chosen = selected_ ? cellOf(attackerCell) : nullptr; chosen && (!chosen->isPlayer || chosen->isBot)) {
+    // A chosen base the bot takes sends nothing more for the player, nor does one in a battle already decided.
+    if (Cell* chosen = selected_ ? cellOf(attackerCell) : nullptr;
+        chosen && (!chosen->isPlayer || chosen->isBot || getGameResult() != GameState::InProgress)) {
         cancelAim(*chosen);
     } else if (selected_ && !chosen) {
         setSelected(false);

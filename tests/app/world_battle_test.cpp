@@ -229,6 +229,7 @@ TEST_F(WorldBattleTest, ATapOnTheSourceThenOnTheTargetSendsExactlyAsADragDoes) {
 TEST_F(WorldBattleTest, AChosenBaseIsLetGoByATapOnNothingOnItselfOrByItsLoss) {
     MainController& controller = start(19, "Vietnam", "Myanmar");
     controller.cancelInvoke("makeBotHit");
+    controller.cancelInvoke("checkWinner"); // a decided battle stays on the field
     Cell& own = *base("Vietnam");
     Cell& cambodia = *base("Cambodia");
     auto tap = [this](engine::Vec2 at) {
@@ -250,6 +251,12 @@ TEST_F(WorldBattleTest, AChosenBaseIsLetGoByATapOnNothingOnItselfOrByItsLoss) {
          [&] {
              setOwner(own, 2);
              ticks(1);
+         }},
+        {"the battle is decided",
+         [&] {
+             setOwner(*base("Myanmar"), 0);
+             ticks(1);
+             setOwner(*base("Myanmar"), 2);
          }},
     };
     for (const Case& c : cases) {
