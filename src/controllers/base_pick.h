@@ -38,8 +38,6 @@ public:
     /// The pointer went up at `screen`; true when the press was a tap (a release without a tracked press is none).
     bool up(engine::Vec2 screen);
     bool held() const { return held_; }
-    /// A press that is held and has travelled beyond the slop.
-    bool dragging() const { return held_ && moved_; }
 
 private:
     engine::Vec2 at_;

@@ -33,8 +33,6 @@ public:
 
     /// ×1 ↔ ×2, stored and applied at once; nothing while the battle is paused.
     void toggle();
-    /// The time scale the game runs at outside the battle (normally 1).
-    double normalScale() const { return normalScale_; }
 
 private:
     void everyFrame();

@@ -15,8 +15,4 @@ PlaySettings PlaySettings::read(const platform::PrefsStore& store) {
     return settings;
 }
 
-std::string_view PlaySettings::nameOf(InputStyle style) {
-    return style == InputStyle::DragOnly ? "drag only" : "drag and tap";
-}
-
 } // namespace game

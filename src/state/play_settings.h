@@ -3,7 +3,6 @@
 #include "platform/prefs_store.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace game {
 
@@ -27,8 +26,6 @@ struct PlaySettings {
     static PlaySettings read(const platform::PrefsStore& store);
     /// The other speed: ×1 ↔ ×2.
     static int32_t otherSpeed(int32_t speed) { return speed == kFastSpeed ? kNormalSpeed : kFastSpeed; }
-    /// "drag and tap" or "drag only".
-    static std::string_view nameOf(InputStyle style);
     bool tapsSelect() const { return inputStyle == InputStyle::DragAndTap; }
 };
 
