@@ -22,6 +22,7 @@
 #include "screens/settings_controller.h"
 #include "state/battle_recap.h"
 #include "state/game_instance.h"
+#include "state/play_settings.h"
 #include "state/stored_keys.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ void buildAds() {
 /// exactly the objects it always made.
 void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
     GameObject& sound = child(card, "Sound");
-    sound.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.66f, 0.96f, 0.92f);
+    sound.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.04f, 0.66f, 0.58f, 0.92f);
     addText(child(sound, "SoundHeader"), "Sound", 28, rectOf(0, 0, 1, 0.2f), kPanelLayer + 5);
     const engine::Ref<game::SettingsController> handle(&settings);
     const Color stepColor = Color::bytes(104, 122, 146);
@@ -213,18 +214,39 @@ void buildSoundSettings(GameObject& card, game::SettingsController& settings) {
     settings.drawSound();
 }
 
-/// The owner palette's control on the settings card, beside the sound header: each press shows the next palette.
-/// Made when the card first opens, as the sound rows are (see buildSoundSettings).
-void buildPaletteSettings(GameObject& card, game::SettingsController& settings) {
-    GameObject& palette = addButton(
-        card, "OwnerPalette", "", rectOf(0.62f, 0.662f, 0.96f, 0.708f), kPanelLayer + 3,
-        [handle = engine::Ref<game::SettingsController>(&settings)] {
-            if (game::SettingsController* c = handle.get()) {
-                c->nextOwnerPalette();
-            }
-        },
-        Color::bytes(90, 96, 110));
-    settings.paletteText = &addText(child(palette, "OwnerPaletteLabel"), "", 20, UiRect::stretch(), kPanelLayer + 5);
+/// The battle rows of the settings card, in the column beside the sound rows: the speed battles run at and the input
+/// style and the owners' colours, each a caption and a switch that shows its value. Made when the card first opens,
+/// as the sound rows are.
+void buildPlaySettings(GameObject& card, game::SettingsController& settings) {
+    GameObject& play = child(card, "Battle");
+    play.addComponent<engine::UiGroup>(kPanelLayer + 1).rect = rectOf(0.62f, 0.66f, 0.96f, 0.92f);
+    addText(child(play, "BattleHeader"), "Battle", 28, rectOf(0, 0, 1, 0.2f), kPanelLayer + 5);
+    const engine::Ref<game::SettingsController> handle(&settings);
+    const Color switchColor = Color::bytes(104, 122, 146);
+    auto row = [&](const std::string& name, const std::string& caption, float y0, float y1,
+                   std::function<void(game::SettingsController&)> flip) {
+        addText(child(play, name + "Caption"), caption, 24, rectOf(0, y0, 0.34f, y1), kPanelLayer + 5,
+                engine::TextAlign::Left);
+        GameObject& button = addButton(
+            play, name, "", UiRect{{0.36f, y0}, {1, y1}, {4, 3}, {-4, -3}}, kPanelLayer + 2,
+            [handle, flip = std::move(flip)] {
+                if (game::SettingsController* c = handle.get()) {
+                    flip(*c);
+                }
+            },
+            switchColor);
+        return engine::Ref<engine::Text>(
+            &addText(child(button, name + "Label"), "", 22, UiRect::stretch(), kPanelLayer + 5));
+    };
+    settings.battleSpeedText = row("BattleSpeed", "Speed", 0.22f, 0.48f, [](game::SettingsController& c) {
+        c.setBattleSpeed(game::PlaySettings::otherSpeed(c.playSettings().battleSpeed));
+    });
+    settings.inputStyleText = row("InputStyle", "Aiming", 0.5f, 0.76f, [](game::SettingsController& c) {
+        c.setInputStyle(c.playSettings().tapsSelect() ? game::InputStyle::DragOnly : game::InputStyle::DragAndTap);
+    });
+    settings.paletteText =
+        row("OwnerPalette", "Colours", 0.78f, 1.0f, [](game::SettingsController& c) { c.nextOwnerPalette(); });
+    settings.drawPlay();
     settings.drawOwnerPalette();
 }
 
@@ -447,8 +469,8 @@ void buildChooseCountryScene() {
                   if (cardObject && screen && !screen->musicVolumeText.get()) {
                       buildSoundSettings(*cardObject, *screen);
                   }
-                  if (cardObject && screen && !screen->paletteText.get()) {
-                      buildPaletteSettings(*cardObject, *screen);
+                  if (cardObject && screen && !screen->battleSpeedText.get()) {
+                      buildPlaySettings(*cardObject, *screen);
                   }
                   object->setActive(true);
               });

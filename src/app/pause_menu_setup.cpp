@@ -4,7 +4,10 @@
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
+#include "platform/prefs_store.h"
+#include "screens/battle_speed.h"
 #include "screens/pause_menu.h"
+#include "state/play_settings.h"
 
 #include <algorithm>
 #include <functional>
@@ -39,6 +42,11 @@ engine::Button& addPanelButton(engine::GameObject& parent, const std::string& na
 engine::UiRect pauseButtonRect() {
     const auto pt = [](float points) { return engine::Screen::pixels(points); };
     return engine::UiRect{{0, 0}, {0, 0}, {pt(10), pt(10)}, {pt(50), pt(50)}};
+}
+
+engine::UiRect speedButtonRect() {
+    const auto pt = [](float points) { return engine::Screen::pixels(points); };
+    return engine::UiRect{{0, 0}, {0, 0}, {pt(58), pt(10)}, {pt(98), pt(50)}};
 }
 
 game::ScreenInsets insetsOf(const engine::UiRect& rect) {
@@ -101,6 +109,28 @@ engine::GameObject& addPauseMenu(std::function<bool()> countDecidedOutcome) {
                    engine::Color::bytes(150, 62, 56), action(&game::PauseMenu::leave));
     menu.panel = &panel;
     return root;
+}
+
+void addBattleSpeed(engine::GameObject& host, engine::GameObject& pauseMenu) {
+    auto& speed = host.addComponent<game::BattleSpeed>();
+    speed.speed = game::PlaySettings::read(platform::prefs()).battleSpeed;
+    speed.pauseMenu = pauseMenu.getComponent<game::PauseMenu>();
+    speed.shownWith = &pauseMenu;
+    auto& button = host.addComponent<engine::Button>(engine::layer::kUi + 2);
+    button.rect = speedButtonRect();
+    button.color = {0.05f, 0.08f, 0.14f, 0.7f};
+    button.onClick = [handle = engine::Ref<game::BattleSpeed>(&speed)] {
+        if (game::BattleSpeed* control = handle.get()) {
+            control->toggle();
+        }
+    };
+    auto& label = host.addComponent<engine::Text>(engine::layer::kUi + 3);
+    label.rect = button.rect;
+    label.fontSize = engine::Screen::pixels(19);
+    label.fontStyle = engine::FontStyle::Bold;
+    label.color = {1, 1, 1, 1};
+    speed.button = &button;
+    speed.label = &label;
 }
 
 } // namespace app

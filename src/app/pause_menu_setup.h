@@ -23,4 +23,12 @@ game::ScreenInsets insetsOf(const engine::UiRect& rect);
 /// which counts an outcome the battle has already decided and says whether it had one.
 engine::GameObject& addPauseMenu(std::function<bool()> countDecidedOutcome);
 
+/// Where the speed control sits: beside the pause control, as large.
+engine::UiRect speedButtonRect();
+
+/// A battle's ×1 / ×2 control beside the pause control, at the stored battle speed, shown and working while the
+/// pause control (`pauseMenu`, made by addPauseMenu) is. Its parts are components added to `host`, an object the
+/// battle has anyway: a battle's projectiles then take the same object slots as without it.
+void addBattleSpeed(engine::GameObject& host, engine::GameObject& pauseMenu);
+
 } // namespace app

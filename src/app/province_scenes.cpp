@@ -12,7 +12,9 @@
 #include "engine/resources.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
+#include "platform/prefs_store.h"
 #include "state/game_instance.h"
+#include "state/play_settings.h"
 
 #include <memory>
 
@@ -30,6 +32,7 @@ void buildSingleCountryScene() {
     auto& controller = object.addComponent<game::SingleCountryMainController>();
     controller.map = &map;
     controller.cellTemplate = game::makeCellTemplate();
+    controller.tapToSelect = game::PlaySettings::read(platform::prefs()).tapsSelect();
     addBattleSounds(object, [c = engine::Ref<game::SingleCountryMainController>(&controller)] {
         const game::SingleCountryMainController* battle = c.get();
         return battle ? static_cast<int>(battle->getGameResult()) : 0;
@@ -57,6 +60,7 @@ void buildSingleCountryScene() {
         game::SingleCountryMainController* c = handle.get();
         return c && c->countOutcomeOnLeave();
     });
+    addBattleSpeed(object, pause);
     if (!showsBattleFlow()) {
         return;
     }

@@ -13,7 +13,9 @@
 #include "engine/game_object.h"
 #include "engine/ui.h"
 #include "mapkit/world_map.h"
+#include "platform/prefs_store.h"
 #include "state/game_instance.h"
+#include "state/play_settings.h"
 
 #include <algorithm>
 #include <memory>
@@ -39,6 +41,7 @@ void buildMainScene() {
     auto& controller = object.addComponent<game::MainController>();
     controller.map = &map;
     controller.cellTemplate = game::makeCellTemplate();
+    controller.tapToSelect = game::PlaySettings::read(platform::prefs()).tapsSelect();
     controller.handIcon = &hand;
     controller.controlInsets = insetsOf(pauseButtonRect());
     controller.hintInsets = insetsOf(hint.rect);
@@ -52,6 +55,7 @@ void buildMainScene() {
         game::MainController* c = handle.get();
         return c && c->countOutcomeOnLeave();
     });
+    addBattleSpeed(object, pause);
 
     engine::Ref<game::MainController> handle(&controller);
     if (game::GameInstance::TEST_MODE || !showsBattleFlow()) {

@@ -59,6 +59,7 @@ private:
 
 public:
     bool arrowFollowMouse = false;
+    bool selected = false;        // tapped by the player as the source of their next send; drawn highlighted
     double firstProductionAt = 0; // game time of the first production tick; then every production period
     float scale = 1;              // size factor: arrow, projectiles, lanes, reach and flight time
     /// Called once each time the base changes hands, after its new looks are applied (the battle's capture sound).

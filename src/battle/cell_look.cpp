@@ -202,7 +202,18 @@ void CellLook::renderTop(engine::Renderer& renderer, const engine::Camera& camer
             renderer.drawLine(rim + dir * from, rim + dir * to, std::max(1.5f, disc * 0.05f), withAlpha(kSpark, 1 - k));
         }
     }
+    if (base->selected) {
+        drawSelection(renderer, centre, disc);
+    }
     drawArrow(renderer, camera, disc, true);
+}
+
+void CellLook::drawSelection(engine::Renderer& renderer, engine::Vec2 centre, float disc) {
+    static const engine::Sprite ring = engine::shapes::rimmedRing();
+    // On the unscaled clock: the choice keeps beating while the game is paused.
+    const float beat = 1 + 0.07f * std::sin(static_cast<float>(engine::Time::unscaledTime()) * 2 * kPi * 1.2f);
+    const float size = disc * 1.55f * beat;
+    renderer.drawQuad(centre, {size, size}, 0, ring.texture.get(), engine::Color{1.0f, 0.85f, 0.25f, 1});
 }
 
 void CellLook::drawArrow(engine::Renderer& renderer, const engine::Camera& camera, float disc, bool top) {

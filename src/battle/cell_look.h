@@ -64,6 +64,8 @@ private:
     std::optional<Placed> place(const engine::Camera& camera) const;
     engine::Color ownerColor() const;
     void drawArrow(engine::Renderer& renderer, const engine::Camera& camera, float disc, bool top);
+    /// A bright beating ring around a base the player has chosen by a tap.
+    void drawSelection(engine::Renderer& renderer, engine::Vec2 centre, float disc);
 
     bool seen_ = false;
     int lastOwner_ = 0;

@@ -35,4 +35,26 @@ float fingertipRadius(const engine::Camera& camera) {
     return engine::Screen::pixels(engine::Screen::kMinTouchTargetPoints * 0.5f) / camera.pixelsPerUnit();
 }
 
+void PressTrack::down(engine::Vec2 screen) {
+    at_ = screen;
+    held_ = true;
+    moved_ = false;
+}
+
+bool PressTrack::follow(engine::Vec2 screen) {
+    if (!held_ || moved_) {
+        return false;
+    }
+    moved_ = (screen - at_).length() > engine::Screen::pixels(kTapSlopPoints);
+    return moved_;
+}
+
+bool PressTrack::up(engine::Vec2 screen) {
+    follow(screen);
+    const bool tap = held_ && !moved_;
+    held_ = false;
+    moved_ = false;
+    return tap;
+}
+
 } // namespace game

@@ -25,4 +25,24 @@ Cell* baseAtPointer(const std::vector<engine::Ref<engine::GameObject>>& allCells
 /// Half the smallest touch target, in world units under `camera`: a base this close to a finger is under it.
 float fingertipRadius(const engine::Camera& camera);
 
+/// One press of the pointer, told apart as a tap or a drag: a press that never moves farther than kTapSlopPoints
+/// from where it went down, until its release, is a tap.
+class PressTrack {
+public:
+    static constexpr float kTapSlopPoints = 10;
+
+    /// The pointer went down at `screen` (pixels).
+    void down(engine::Vec2 screen);
+    /// The pointer is at `screen` while held; true the moment the press becomes a drag.
+    bool follow(engine::Vec2 screen);
+    /// The pointer went up at `screen`; true when the press was a tap (a release without a tracked press is none).
+    bool up(engine::Vec2 screen);
+    bool held() const { return held_; }
+
+private:
+    engine::Vec2 at_;
+    bool held_ = false;
+    bool moved_ = false;
+};
+
 } // namespace game

@@ -159,6 +159,47 @@ void MainController::update() {
     }
     calculateState();
     pictureSpread_.update(allCells, engine::Scene::current().camera());
+    if (press_.held() && map.get() && press_.follow(pointerOnScreen())) {
+        pressBecameDrag();
+    }
+    // A chosen base the bot takes sends nothing more for the player, nor does one in a battle already decided.
+    if (Cell* chosen = selected_ ? cellOf(attackerCell) : nullptr;
+        chosen && (!chosen->isPlayer || chosen->isBot || getGameResult() != GameState::InProgress)) {
+        cancelAim(*chosen);
+    } else if (selected_ && !chosen) {
+        setSelected(false);
+        attackerCell = nullptr;
+    }
+}
+
+engine::Vec2 MainController::pointerOnScreen() const {
+    const engine::Vec3 at = map->getPointerLocation();
+    return engine::Scene::current().camera().worldToScreen(map->planeToWorld({at.x, at.y}));
+}
+
+void MainController::setSelected(bool selected) {
+    if (Cell* attacker = cellOf(attackerCell)) {
+        attacker->selected = selected;
+    }
+    selected_ = selected;
+}
+
+void MainController::pressBecameDrag() {
+    if (!selected_) {
+        return;
+    }
+    Cell* chosen = cellOf(attackerCell);
+    Cell* pressed = cellOf(pressedBase_);
+    if (!chosen || !pressed) {
+        return; // pressed elsewhere: the chosen base's arrow follows, and the release says where it goes
+    }
+    // A drag from a base of the player's own: the chosen base steps back and the drag goes on from there.
+    setSelected(false);
+    if (pressed != chosen) {
+        chosen->hideArrow();
+        attackerCell = &pressed->gameObject();
+        pressed->arrowFollowMouse = true;
+    }
 }
 
 void MainController::frameField() {
@@ -383,12 +424,19 @@ void MainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) 
         return;
     }
     const engine::Vec3 at = worldMap->getPointerLocation();
+    press_.down(pointerOnScreen());
     const mapkit::Country* country = countryUnderPointer({at.x, at.y});
+    Cell* base = country ? baseOfCountry(worldMap->getCountryIndex(country)) : nullptr;
+    if (selected_ && cellOf(attackerCell)) {
+        // A base is chosen: this press is either the tap that says where its units go or the start of a drag.
+        pressedBase_ = base && base->isPlayer && !base->isBot ? &base->gameObject() : nullptr;
+        return;
+    }
     if (!country) {
         return;
     }
+    setSelected(false);
     attackerCell = nullptr;
-    Cell* base = baseOfCountry(worldMap->getCountryIndex(country));
     if (!base) {
         return;
     }
@@ -398,19 +446,36 @@ void MainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) 
     }
 }
 
+void MainController::cancelAim(Cell& attacker) {
+    setSelected(false);
+    attacker.hideArrow();
+    attackerCell = nullptr;
+}
+
+void MainController::launchAttack(Cell& attacker, Cell& target, int targetCountryIndex) {
+    setSelected(false);
+    attacker.hitAndHideArrow(target.gameObject());
+    attackerCell = nullptr;
+    onCountryExit(targetCountryIndex, 0);
+    if (engine::GameObject* hand = handIcon.get(); hand && hand->activeSelf()) {
+        hand->setActive(false);
+    }
+}
+
 void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    mapkit::WorldMap* worldMap = map.get();
+    const bool tap = worldMap && press_.up(pointerOnScreen());
+    pressedBase_ = nullptr;
     if (getGameResult() != GameState::InProgress) {
         return;
     }
     Cell* attacker = cellOf(attackerCell);
-    mapkit::WorldMap* worldMap = map.get();
     if (!attacker || !worldMap) {
         return;
     }
     if (!attacker->isPlayer || attacker->isBot) {
         // Taken by the bot while the player dragged from it: it sends nothing for the player.
-        attacker->hideArrow();
-        attackerCell = nullptr;
+        cancelAim(*attacker);
         return;
     }
     const engine::Vec3 at = worldMap->getPointerLocation();
@@ -421,24 +486,23 @@ void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*
         index = worldMap->getCountryIndex(country);
         const int own = attacker->entityDecorator ? worldMap->getCountryIndex(attacker->entityDecorator->country) : -1;
         if (index == own) {
-            attacker->hideArrow();
-            attackerCell = nullptr;
+            if (tap && tapToSelect && !selected_) {
+                // A tap on the player's own base chooses it: its arrow follows the pointer to the next tap.
+                setSelected(true);
+                engine::log::info("Base " + attacker->entityDecorator->country->name + " chosen by a tap");
+                return;
+            }
+            cancelAim(*attacker); // a drag back onto its start, or a second tap on the chosen base
             onCountryExit(index, 0);
             return;
         }
         target = baseOfCountry(index);
     }
     if (!target) {
-        attacker->hideArrow();
-        attackerCell = nullptr;
+        cancelAim(*attacker);
         return;
     }
-    attacker->hitAndHideArrow(target->gameObject());
-    attackerCell = nullptr;
-    onCountryExit(index, 0);
-    if (engine::GameObject* hand = handIcon.get(); hand && hand->activeSelf()) {
-        hand->setActive(false);
-    }
+    launchAttack(*attacker, *target, index);
 }
 
 void MainController::makeBotHit() {

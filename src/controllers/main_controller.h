@@ -2,6 +2,7 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/base_pick.h"
 #include "controllers/battle_framing.h"
 #include "controllers/bot_policy.h"
 #include "engine/component.h"
@@ -58,6 +59,9 @@ public:
     std::map<int32_t, engine::Ref<engine::GameObject>> countryIndexToCell; // map country index → base on it
     int32_t currentHoveredCountryIndex = -1;                               // last entered country that has a base
     Opponent opponent = Opponent::Classic; // how the bot plays this battle; set at creation
+    /// Scene setup: a tap on one of the player's bases chooses it and a tap on another base sends its units there,
+    /// as well as dragging. Off, only drags send.
+    bool tapToSelect = true;
 
     MainController();
 
@@ -87,6 +91,8 @@ public:
     void onCountryExit(int countryIndex, int regionIndex);
     void onMouseDown(float x, float y, int buttonIndex);
     void onMouseRelease(float x, float y, int buttonIndex);
+    /// True while a base chosen by a tap waits for the tap that says where its units go (`attackerCell`).
+    bool hasSelection() const { return selected_; }
 
     /// One bot turn: up to botMaxSimultanouesHits of its bases, in a random order, each launch at a random base
     /// that is not the bot's. Draws come from the engine's seeded stream.
@@ -113,6 +119,14 @@ public:
     static Cell* cellOf(const engine::Ref<engine::GameObject>& base);
 
 private:
+    /// The one way the player's units leave: drags and taps both end here, so both send alike.
+    void launchAttack(Cell& attacker, Cell& target, int targetCountryIndex);
+    /// Closes the open aim (drag or chosen base) without sending anything.
+    void cancelAim(Cell& attacker);
+    void setSelected(bool selected);
+    /// A press held while a base is chosen has become a drag.
+    void pressBecameDrag();
+    engine::Vec2 pointerOnScreen() const;
     /// After a win: the next level, or level 0 against the next enemy after the last level, stored.
     void storeOutcome(bool won);
     Cell* baseOfCountry(int countryIndex) const;
@@ -129,6 +143,9 @@ private:
         engine::Signal<float, float, int>::Connection down, up;
     } hooks_;
     BasePictureSpread pictureSpread_;
+    PressTrack press_;
+    bool selected_ = false;                       // attackerCell was chosen by a tap
+    engine::Ref<engine::GameObject> pressedBase_; // the player's base under a press made while one is chosen
 };
 
 } // namespace game

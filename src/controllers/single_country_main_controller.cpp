@@ -88,6 +88,59 @@ void SingleCountryMainController::update() {
         calculateState();
     }
     pictureSpread_.update(allCells, engine::Scene::current().camera());
+    if (press_.held() && map.get() && press_.follow(pointerOnScreen())) {
+        pressBecameDrag();
+    }
+    // A chosen base the bot takes sends nothing more for the player, nor does one in a battle already decided.
+    if (Cell* chosen = selected_ ? cellOf(attackerCell) : nullptr;
+        chosen && (!chosen->isPlayer || chosen->isBot || getGameResult() != GameState::InProgress)) {
+        cancelAim(*chosen);
+    } else if (selected_ && !chosen) {
+        setSelected(false);
+        attackerCell = nullptr;
+    }
+}
+
+engine::Vec2 SingleCountryMainController::pointerOnScreen() const {
+    const engine::Vec3 at = map->getPointerLocation();
+    return engine::Scene::current().camera().worldToScreen(map->planeToWorld({at.x, at.y}));
+}
+
+void SingleCountryMainController::setSelected(bool selected) {
+    if (Cell* attacker = cellOf(attackerCell)) {
+        attacker->selected = selected;
+    }
+    selected_ = selected;
+}
+
+void SingleCountryMainController::pressBecameDrag() {
+    if (!selected_) {
+        return;
+    }
+    Cell* chosen = cellOf(attackerCell);
+    Cell* pressed = cellOf(pressedBase_);
+    if (!chosen || !pressed) {
+        return; // pressed elsewhere: the chosen base's arrow follows, and the release says where it goes
+    }
+    // A drag from a base of the player's own: the chosen base steps back and the drag goes on from there.
+    setSelected(false);
+    if (pressed != chosen) {
+        chosen->hideArrow();
+        attackerCell = &pressed->gameObject();
+        pressed->arrowFollowMouse = true;
+    }
+}
+
+void SingleCountryMainController::cancelAim(Cell& attacker) {
+    setSelected(false);
+    attacker.hideArrow();
+    attackerCell = nullptr;
+}
+
+void SingleCountryMainController::launchAttack(Cell& attacker, Cell& target) {
+    setSelected(false);
+    attacker.hitAndHideArrow(target.gameObject());
+    attackerCell = nullptr;
 }
 
 void SingleCountryMainController::frameField(float duration) {
@@ -212,6 +265,7 @@ void SingleCountryMainController::clearField() {
     allCells.clear();
     provinceToCellMap.clear();
     attackerCell = nullptr;
+    selected_ = false;
     lastProvinceIndex = -1;
     botMaxSimultanouesHits = 1;
     actionList.clear();
@@ -348,12 +402,19 @@ void SingleCountryMainController::onMouseDown(float /*x*/, float /*y*/, int /*bu
         return; // no drag opens before the player can see the field
     }
     const engine::Vec3 at = worldMap->getPointerLocation();
+    press_.down(pointerOnScreen());
     const mapkit::Province* province = provinceUnderPointer({at.x, at.y});
+    Cell* base = province ? baseOfProvince(province->id) : nullptr;
+    if (selected_ && cellOf(attackerCell)) {
+        // A base is chosen: this press is either the tap that says where its units go or the start of a drag.
+        pressedBase_ = base && base->isPlayer && !base->isBot ? &base->gameObject() : nullptr;
+        return;
+    }
     if (!province) {
         return;
     }
+    setSelected(false);
     attackerCell = nullptr;
-    Cell* base = baseOfProvince(province->id);
     if (base && base->isPlayer && !base->isBot) {
         attackerCell = &base->gameObject();
         base->arrowFollowMouse = true;
@@ -361,10 +422,12 @@ void SingleCountryMainController::onMouseDown(float /*x*/, float /*y*/, int /*bu
 }
 
 void SingleCountryMainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    mapkit::WorldMap* worldMap = map.get();
+    const bool tap = worldMap && press_.up(pointerOnScreen());
+    pressedBase_ = nullptr;
     if (getGameResult() != GameState::InProgress) {
         return;
     }
-    mapkit::WorldMap* worldMap = map.get();
     Cell* attacker = cellOf(attackerCell);
     if (!attacker || !worldMap) {
         return;
@@ -372,14 +435,21 @@ void SingleCountryMainController::onMouseRelease(float /*x*/, float /*y*/, int /
     const engine::Vec3 at = worldMap->getPointerLocation();
     const mapkit::Province* province = provinceUnderPointer({at.x, at.y});
     const mapkit::Province* own = attacker->entityDecorator ? attacker->entityDecorator->province : nullptr;
+    const bool onItself = province && own && province->id == own->id;
+    const bool players = attacker->isPlayer && !attacker->isBot;
+    if (onItself && players && tap && tapToSelect && !selected_) {
+        // A tap on the player's own base chooses it: its arrow follows the pointer to the next tap.
+        setSelected(true);
+        engine::log::info("Base " + own->name + " chosen by a tap");
+        return;
+    }
     Cell* target = province && (!own || province->id != own->id) ? baseOfProvince(province->id) : nullptr;
     // A base taken by the bot during the drag no longer sends the player's units.
-    if (target && attacker->isPlayer && !attacker->isBot) {
-        attacker->hitAndHideArrow(target->gameObject());
+    if (target && players) {
+        launchAttack(*attacker, *target);
     } else {
-        attacker->hideArrow();
+        cancelAim(*attacker);
     }
-    attackerCell = nullptr;
 }
 
 void SingleCountryMainController::makeBotHit() {

@@ -2,6 +2,7 @@
 
 #include "battle/action_registry.h"
 #include "battle/single_entity_decorator.h"
+#include "controllers/base_pick.h"
 #include "controllers/battle_framing.h"
 #include "controllers/bot_policy.h"
 #include "engine/component.h"
@@ -58,6 +59,9 @@ public:
     std::map<int32_t, engine::Ref<engine::GameObject>> provinceToCellMap; // province's unique id → base on it
     engine::Ref<engine::GameObject> attackerCell;                         // the player's base a drag started from
     Opponent opponent = Opponent::Classic; // how the bot plays; set when a country is loaded
+    /// Scene setup: a tap on one of the player's bases chooses it and a tap on another base sends its units there,
+    /// as well as dragging. Off, only drags send.
+    bool tapToSelect = true;
 
     /// Creation: makes the province battle the game's battle kind (also when the scene was started by name);
     /// without campaign data Germany is fought with Italy as the enemy; picks the country (the one a win moved on
@@ -88,6 +92,8 @@ public:
     void onProvinceEnter(int provinceIndex, int regionIndex);
     void onMouseDown(float x, float y, int buttonIndex);
     void onMouseRelease(float x, float y, int buttonIndex);
+    /// True while a base chosen by a tap waits for the tap that says where its units go (`attackerCell`).
+    bool hasSelection() const { return selected_; }
 
     /// One bot turn, as in the world battle; skipped once the outcome is decided.
     void makeBotHit();
@@ -116,6 +122,14 @@ public:
     std::function<void()> onClockStarts;
 
 private:
+    /// The one way the player's units leave: drags and taps both end here, so both send alike.
+    void launchAttack(Cell& attacker, Cell& target);
+    /// Closes the open aim (drag or chosen base) without sending anything.
+    void cancelAim(Cell& attacker);
+    void setSelected(bool selected);
+    /// A press held while a base is chosen has become a drag.
+    void pressBecameDrag();
+    engine::Vec2 pointerOnScreen() const;
     engine::Routine startClockWhenSettled();
     void countOutcome(GameState result);
     Cell* baseOfProvince(int provinceId) const;
@@ -136,6 +150,9 @@ private:
     } hooks_;
     bool clockRunning_ = false; // the camera has settled on the country being fought
     BasePictureSpread pictureSpread_;
+    PressTrack press_;
+    bool selected_ = false;                       // attackerCell was chosen by a tap
+    engine::Ref<engine::GameObject> pressedBase_; // the player's base under a press made while one is chosen
 };
 
 } // namespace game

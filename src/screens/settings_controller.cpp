@@ -103,6 +103,29 @@ void SettingsController::awake() {
     sound_.apply();
     drawSound();
     drawOwnerPalette();
+    play_ = PlaySettings::read(store);
+    drawPlay();
+}
+
+void SettingsController::setBattleSpeed(int32_t speed) {
+    play_.battleSpeed = speed == PlaySettings::kFastSpeed ? PlaySettings::kFastSpeed : PlaySettings::kNormalSpeed;
+    StoredKeys::storeBattleSpeed(platform::prefs(), play_.battleSpeed);
+    drawPlay();
+}
+
+void SettingsController::setInputStyle(InputStyle style) {
+    play_.inputStyle = style;
+    StoredKeys::storeInputStyle(platform::prefs(), static_cast<int32_t>(style));
+    drawPlay();
+}
+
+void SettingsController::drawPlay() {
+    if (engine::Text* text = battleSpeedText.get()) {
+        text->text = "\u00D7" + std::to_string(play_.battleSpeed);
+    }
+    if (engine::Text* text = inputStyleText.get()) {
+        text->text = play_.tapsSelect() ? "Drag and tap" : "Drag only";
+    }
 }
 
 void SettingsController::setMusicVolume(int32_t percent) {

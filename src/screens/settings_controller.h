@@ -3,6 +3,7 @@
 #include "ads/reward_unlocks.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "state/play_settings.h"
 #include "state/sound_settings.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ class RewardedVideoAds;
 /// campaign raise the opponent. Buttons are the children of difficultyParent, weaponsParent and opponentsParent
 /// after the first (a header); the button at position i stands for difficulty, weapon or opponent i. The sound
 /// settings (music and effects volumes, mute) are shown in three texts and applied and stored as soon as they change;
-/// so is the owner palette, in its control's caption.
+/// so are the owner palette, in its control's caption, and the battle settings (speed and input style), which the
+/// next battle reads.
 class SettingsController : public engine::Component, public RewardUnlocks {
 private:
     GameInstance* gameInstance = nullptr;
@@ -38,6 +40,8 @@ public:
     engine::Ref<engine::Text> effectsVolumeText;      // scene setup: shows the effects volume
     engine::Ref<engine::Text> muteText;               // scene setup: the mute switch's caption
     engine::Ref<engine::Text> paletteText;            // scene setup: the owner palette control's caption
+    engine::Ref<engine::Text> battleSpeedText;        // scene setup: shows the battle speed
+    engine::Ref<engine::Text> inputStyleText;         // scene setup: shows the input style
 
     /// One press of a volume's minus or plus control moves it this many percent.
     static constexpr int32_t kVolumeStep = 10;
@@ -45,6 +49,7 @@ public:
 private:
     engine::Ref<RewardedVideoAds> rewardedAds;
     SoundSettings sound_;
+    PlaySettings play_;
 
 public:
     /// Loads the stored lists and choices (a restored difficulty also restores its enemy parameters) and draws.
@@ -68,6 +73,12 @@ public:
     const SoundSettings& soundSettings() const { return sound_; }
     /// Shows the sound settings in those of their texts that scene setup has made so far.
     void drawSound();
+    /// Sets the battle speed (1 or 2; anything else is 1) or the input style and stores it.
+    void setBattleSpeed(int32_t speed);
+    void setInputStyle(InputStyle style);
+    const PlaySettings& playSettings() const { return play_; }
+    /// Shows the battle settings in those of their texts that scene setup has made so far.
+    void drawPlay();
 
     /// Switches the owners' colours to the next palette (from the next battle on) and stores it. The palette is
     /// read from the store once, when the game starts, where the command line may override it for a run.

@@ -250,6 +250,22 @@ bool StoredKeys::storeEffectsVolume(platform::PrefsStore& store, int32_t percent
     return store.setInt(kEffectsVolumeKey, percent);
 }
 
+std::optional<int32_t> StoredKeys::readBattleSpeed(const platform::PrefsStore& store) {
+    return readInt(store, kBattleSpeedKey);
+}
+
+bool StoredKeys::storeBattleSpeed(platform::PrefsStore& store, int32_t speed) {
+    return store.setInt(kBattleSpeedKey, speed);
+}
+
+std::optional<int32_t> StoredKeys::readInputStyle(const platform::PrefsStore& store) {
+    return readInt(store, kInputStyleKey);
+}
+
+bool StoredKeys::storeInputStyle(platform::PrefsStore& store, int32_t style) {
+    return store.setInt(kInputStyleKey, style);
+}
+
 std::optional<bool> StoredKeys::readSoundMuted(const platform::PrefsStore& store) {
     if (const auto value = readInt(store, kSoundMutedKey)) {
         return *value != 0;

@@ -31,6 +31,8 @@ inline constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
 inline constexpr std::string_view kSoundMutedKey = "soundMuted";
 inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
 inline constexpr std::string_view kOwnerPaletteKey = "ownerPalette";
+inline constexpr std::string_view kBattleSpeedKey = "battleSpeed";
+inline constexpr std::string_view kInputStyleKey = "inputStyle";
 
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
@@ -42,14 +44,22 @@ struct StoredIntKey {
 /// The integer preferences. "currentLevel" may be 20 (the unattended test run's end mark: one past the last
 /// level); "currentEnemyIndex" may run past the enemy list (the campaign screen wraps it); the difficulty and weapon
 /// name buttons the scene decides on, so only negatives are out of range. The two volumes are percentages and the
-/// mute switch is 0 or 1; the owner palette numbers one of the OwnerPalette values.
+/// mute switch is 0 or 1; the owner palette numbers one of the OwnerPalette values. The battle speed is 1 or 2
+/// (ticks per displayed frame) and the input style 0 (drag and tap) or 1 (drag only).
 inline constexpr StoredIntKey kStoredIntKeys[] = {
-    {kCurrentLevelKey, 0, 20},          {kCurrentEnemyIndexKey, 0, INT32_MAX},
-    {kCountryIndexKey, 0, 10},          {kEnemyDifficultyLevelKey, 0, INT32_MAX},
-    {kSelectedWeaponKey, 0, INT32_MAX}, {kOpponentLevelKey, 0, INT32_MAX},
-    {kRisingOpponentsKey, 0, 1},        {kMusicVolumeKey, 0, 100},
-    {kEffectsVolumeKey, 0, 100},        {kSoundMutedKey, 0, 1},
+    {kCurrentLevelKey, 0, 20},
+    {kCurrentEnemyIndexKey, 0, INT32_MAX},
+    {kCountryIndexKey, 0, 10},
+    {kEnemyDifficultyLevelKey, 0, INT32_MAX},
+    {kSelectedWeaponKey, 0, INT32_MAX},
+    {kOpponentLevelKey, 0, INT32_MAX},
+    {kRisingOpponentsKey, 0, 1},
+    {kMusicVolumeKey, 0, 100},
+    {kEffectsVolumeKey, 0, 100},
+    {kSoundMutedKey, 0, 1},
     {kOwnerPaletteKey, 0, 1},
+    {kBattleSpeedKey, 1, 2},
+    {kInputStyleKey, 0, 1},
 };
 static_assert(kOwnerPaletteCount == 2, "the stored palette's range follows the palettes");
 
@@ -130,6 +140,12 @@ public:
     /// The owner palette; nullopt when absent or unusable (the caller then keeps Standard).
     static std::optional<OwnerPalette> readOwnerPalette(const platform::PrefsStore& store);
     static bool storeOwnerPalette(platform::PrefsStore& store, OwnerPalette palette);
+
+    /// How fast battles run (1 or 2) and how the player aims (0 drag and tap, 1 drag only).
+    static std::optional<int32_t> readBattleSpeed(const platform::PrefsStore& store);
+    static bool storeBattleSpeed(platform::PrefsStore& store, int32_t speed);
+    static std::optional<int32_t> readInputStyle(const platform::PrefsStore& store);
+    static bool storeInputStyle(platform::PrefsStore& store, int32_t style);
 
     /// The recaps of the last battles, oldest first, at most kMaxBattleRecaps; empty when absent or unusable (not
     /// a JSON array of recap objects with every count in range).

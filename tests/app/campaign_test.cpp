@@ -1,10 +1,12 @@
 #include "app/province_scenes.h"
 #include "battle/cell.h"
+#include "controllers/main_controller.h"
 #include "controllers/single_country_main_controller.h"
 #include "fixtures/campaign_fixture.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 #include "platform/sqlite_prefs_store.h"
+#include "screens/battle_speed.h"
 #include "screens/level_tag.h"
 
 #include <cstdlib>
@@ -200,6 +202,39 @@ TEST_F(Campaign, ProgressSurvivesARestart) {
             EXPECT_NE(map.surfaceOf(map.getCountryIndex(name))->texture, nullptr) << name;
         }
     }
+    platform::setPrefs(nullptr);
+}
+
+TEST_F(Campaign, TheBattleSpeedAndInputStyleSurviveARestartAndReachTheNextBattle) {
+    const TempDir dir("flagfall-campaign-play");
+    auto click = [this](const char* name) {
+        engine::GameObject* object = engine_.scene().find(name);
+        ASSERT_NE(object, nullptr) << name;
+        object->getComponent<engine::Button>()->onClick();
+        frames(1);
+    };
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir.path()));
+    enter();
+    click("OpenSettings");
+    ASSERT_NE(settings().battleSpeedText.get(), nullptr) << "the battle rows are made when the card opens";
+    EXPECT_EQ(settings().battleSpeedText->text, "\u00D71");
+    EXPECT_EQ(settings().inputStyleText->text, "Drag and tap");
+    click("BattleSpeed");
+    click("InputStyle");
+    platform::setPrefs(nullptr);
+    resetInstance();
+
+    platform::setPrefs(platform::SqlitePrefsStore::openOrInMemory(dir.path()));
+    enter();
+    click("OpenSettings");
+    EXPECT_EQ(settings().battleSpeedText->text, "\u00D72");
+    EXPECT_EQ(settings().inputStyleText->text, "Drag only");
+    click("StartGame");
+    frames(2);
+    ASSERT_EQ(engine::SceneManager::activeScene(), "MainScene");
+    EXPECT_EQ(engine_.scene().componentsOfType<BattleSpeed>().front()->speed, 2);
+    EXPECT_EQ(engine::Time::timeScale(), 2);
+    EXPECT_FALSE(engine_.scene().componentsOfType<MainController>().front()->tapToSelect);
     platform::setPrefs(nullptr);
 }
 

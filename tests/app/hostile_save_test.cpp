@@ -39,6 +39,8 @@ const std::map<std::string, Value> kGoodSave = {
     {"effectsVolume", 70},
     {"soundMuted", 1},
     {"ownerPalette", 1},
+    {"battleSpeed", 2},
+    {"inputStyle", 1},
 };
 
 // What the readers make of a key: an integer, a list, or nothing.

@@ -223,6 +223,38 @@ TEST_F(ProvinceBattleTest, ABaseTheBotTakesDuringTheDragLaunchesNothingOnRelease
     EXPECT_FALSE(own.arrowFollowMouse);
 }
 
+TEST_F(ProvinceBattleTest, ATapChoosesTheSourceATapOnAnotherBaseSendsAndAChosenBaseTheBotTakesSendsNothing) {
+    SingleCountryMainController& controller = start("Germany", "Italy");
+    settle();
+    controller.cancelInvoke("makeBotHit");
+    Cell& own = base(0);
+    setOwner(base(3), 1); // the player keeps a base, so the battle goes on after the loss of the first
+    auto tap = [this](const Cell& cell) {
+        press(screenOf(cell));
+        release(screenOf(cell));
+    };
+    tap(own);
+    ASSERT_TRUE(controller.hasSelection());
+    EXPECT_TRUE(own.selected);
+    EXPECT_TRUE(Registry::actionList.empty());
+    tap(base(2));
+    ASSERT_EQ(Registry::actionList.size(), 1u);
+    EXPECT_EQ(Registry::actionList[0]->fromCell.get(), &own);
+    EXPECT_EQ(Registry::actionList[0]->toCell.get(), &base(2));
+    EXPECT_FALSE(controller.hasSelection());
+    EXPECT_FALSE(own.selected);
+
+    Registry::actionList.clear();
+    tap(own);
+    ASSERT_TRUE(controller.hasSelection());
+    own.addAmount(own.amount + 5, 2, base(1).cellSetup); // the bot's units take it
+    ticks(1);
+    EXPECT_FALSE(controller.hasSelection());
+    EXPECT_FALSE(own.selected);
+    tap(base(2));
+    EXPECT_TRUE(Registry::actionList.empty()) << "the bot's base sends nothing for the player";
+}
+
 TEST_F(ProvinceBattleTest, ABotTurnLaunchesFromAtMostThreeOfItsBases) {
     struct Case {
         int botBases;

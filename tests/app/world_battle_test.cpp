@@ -11,10 +11,13 @@
 #include "fixtures/temp_dir.h"
 #include "fixtures/world_battle_fixture.h"
 #include "screens/pause_menu.h"
+#include "state/stored_keys.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace game::testing {
 namespace {
@@ -140,6 +143,7 @@ TEST_F(WorldBattleTest, DragsLaunchOnlyOntoAnotherBaseOfTheLevel) {
         press(screenOf(own));
         EXPECT_EQ(MainController::cellOf(controller.attackerCell), &own);
         EXPECT_TRUE(own.arrowFollowMouse || c.target == nullptr);
+        pointer(engine::PointerEvent::Type::Move, screenOf({88.0f / 360, 15.0f / 180})); // a drag, never a tap
         release(c.releaseAt);
         EXPECT_FALSE(controller.attackerCell);
         EXPECT_FALSE(own.arrowFollowMouse);
@@ -177,6 +181,118 @@ TEST_F(WorldBattleTest, DragsLaunchOnlyOntoAnotherBaseOfTheLevel) {
     release(screenOf(*base("Cambodia")));
     EXPECT_TRUE(MainController::actionList.empty());
     EXPECT_EQ(MainController::cellOf(controller.attackerCell), &own);
+}
+
+TEST_F(WorldBattleTest, ATapOnTheSourceThenOnTheTargetSendsExactlyAsADragDoes) {
+    enum class Gesture { None, Drag, Taps };
+    // Each gesture takes six ticks from the first press; drag and taps both launch in the sixth.
+    auto play = [this](Gesture gesture) {
+        engine::Random::seed(7);
+        MainController& controller = start(0, "Germany", "France");
+        ticks(30);
+        Cell& own = *base("Germany");
+        const engine::Vec2 from = screenOf(own);
+        const engine::Vec2 to = screenOf(*base("Austria"));
+        const engine::Vec2 between = (from + to) * 0.5f;
+        if (gesture == Gesture::Drag) {
+            press(from);
+            pointer(engine::PointerEvent::Type::Move, between);
+            ticks(2);
+            pointer(engine::PointerEvent::Type::Move, to);
+            release(to);
+        } else if (gesture == Gesture::Taps) {
+            press(from);
+            release(from);
+            EXPECT_TRUE(controller.hasSelection());
+            EXPECT_TRUE(own.selected) << "the chosen base is highlighted";
+            pointer(engine::PointerEvent::Type::Move, between);
+            EXPECT_TRUE(own.arrowFollowMouse) << "its arrow follows the pointer";
+            EXPECT_NE(own.arrowLine->getPosition(1), engine::Vec3{});
+            ticks(1);
+            press(to);
+            release(to);
+            EXPECT_FALSE(own.selected);
+        } else {
+            ticks(6);
+        }
+        EXPECT_FALSE(controller.attackerCell);
+        EXPECT_EQ(MainController::actionList.size(), gesture == Gesture::None ? 0u : 1u);
+        ticks(60 * 5); // every unit has landed, before the bot's first turn
+        return fieldHash();
+    };
+    const std::uint64_t none = play(Gesture::None);
+    const std::uint64_t dragged = play(Gesture::Drag);
+    EXPECT_NE(dragged, none) << "the send shows in the field";
+    EXPECT_EQ(play(Gesture::Taps), dragged);
+}
+
+TEST_F(WorldBattleTest, AChosenBaseIsLetGoByATapOnNothingOnItselfOrByItsLoss) {
+    MainController& controller = start(19, "Vietnam", "Myanmar");
+    controller.cancelInvoke("makeBotHit");
+    controller.cancelInvoke("checkWinner"); // a decided battle stays on the field
+    Cell& own = *base("Vietnam");
+    Cell& cambodia = *base("Cambodia");
+    auto tap = [this](engine::Vec2 at) {
+        press(at);
+        release(at);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        {"a tap on the sea",
+         [&] {
+             tap(screenOf({88.0f / 360, 15.0f / 180}));
+         }},
+        {"a tap outside the level", [&] { tap(screenOf(country("China")->centre)); }},
+        {"a tap on the chosen base", [&] { tap(screenOf(own)); }},
+        {"the bot takes it",
+         [&] {
+             setOwner(own, 2);
+             ticks(1);
+         }},
+        {"the battle is decided",
+         [&] {
+             setOwner(*base("Myanmar"), 0);
+             ticks(1);
+             setOwner(*base("Myanmar"), 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setOwner(own, 1);
+        MainController::actionList.clear();
+        tap(screenOf(own));
+        ASSERT_TRUE(controller.hasSelection());
+        c.letGo();
+        EXPECT_FALSE(controller.hasSelection());
+        EXPECT_FALSE(own.selected);
+        EXPECT_FALSE(controller.attackerCell);
+        EXPECT_EQ(own.arrowLine->getPosition(1), engine::Vec3{}) << "the arrow is hidden";
+        tap(screenOf(cambodia));
+        EXPECT_TRUE(MainController::actionList.empty()) << "nothing is chosen to send from";
+    }
+    setOwner(own, 1);
+
+    // With a base chosen, a drag from another of the player's bases sends from where it starts.
+    Cell& second = *base("Thailand");
+    setOwner(second, 1);
+    MainController::actionList.clear();
+    tap(screenOf(own));
+    press(screenOf(second));
+    pointer(engine::PointerEvent::Type::Move, screenOf({88.0f / 360, 15.0f / 180}));
+    EXPECT_FALSE(own.selected);
+    release(screenOf(cambodia));
+    ASSERT_EQ(MainController::actionList.size(), 1u);
+    EXPECT_EQ(MainController::actionList[0]->fromCell.get(), &second);
+    EXPECT_EQ(own.arrowLine->getPosition(1), engine::Vec3{});
+
+    // Drag only: a tap on the player's base chooses nothing.
+    controller.tapToSelect = false;
+    tap(screenOf(own));
+    EXPECT_FALSE(controller.hasSelection());
+    EXPECT_FALSE(controller.attackerCell);
 }
 
 TEST_F(WorldBattleTest, AFingerBesideABaseHoldsItWithinHalfATouchTarget) {
@@ -443,6 +559,31 @@ TEST_F(WorldBattleTest, ASeededBattleWithTheScriptedPlayerEndsInThePinnedField) 
     EXPECT_GE(players, 3) << "the scripted player has taken bases";
     // Any change to the rules, the bot's draws or the scripted player moves this value; update it only on purpose.
     EXPECT_EQ(fieldHash(), 0xaa5b1318518c7352ull) << std::hex << fieldHash();
+}
+
+TEST_F(WorldBattleTest, AtDoubleSpeedTheSeededBattleEndsInThePinnedFieldInHalfTheFrames) {
+    StoredKeys::storeBattleSpeed(platform::prefs(), 2); // as the settings or the battle's control left it
+    engine::GameObject& player = engine_.scene().create("Autoplay");
+    player.persistent = true;
+    player.addComponent<app::Autoplay>();
+    // The same ticks as the battle at the normal speed: the two of the start and 20 s.
+    const std::uint64_t end = engine::Time::tickCount() + 2 + 60 * 20;
+    start(0, "Germany", "France");
+    int frames = 0;
+    while (end - engine::Time::tickCount() >= 2) {
+        ticks(1);
+        ++frames;
+    }
+    EXPECT_EQ(engine::Time::timeScale(), 2);
+    EXPECT_LT(frames, 60 * 10 + 2);
+    engine::Time::setTimeScale(1);
+    ticks(static_cast<int>(end - engine::Time::tickCount()));
+    ASSERT_EQ(engine::Time::tickCount(), end);
+    EXPECT_EQ(fieldHash(), 0xaa5b1318518c7352ull) << std::hex << fieldHash();
+
+    engine::SceneManager::loadScene("ChooseCountry");
+    ticks(2);
+    EXPECT_EQ(engine::Time::timeScale(), 1) << "the campaign screen after the battle runs at the normal speed";
 }
 
 class LevelCaptureTest : public WorldBattleFixture {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The game in a real X window at 1280x720 under Xvfb: real mouse clicks start the battle from the campaign screen,
-# a real drag sends the player's base at its nearest neutral base, the game's log shows that base captured, and
-# closing the window ends the process with exit code 0. Skipped (exit 77) only where Xvfb cannot start.
+# a real gesture sends the player's base at its nearest neutral base, the game's log shows that base captured, and
+# closing the window ends the process with exit code 0. The gesture is a drag, or with "taps" a click on the
+# player's base and then one on the target. Skipped (exit 77) only where Xvfb cannot start.
 set -uo pipefail
-game=${1:?usage: real_window_test.sh path/to/flagfall}
+game=${1:?usage: real_window_test.sh path/to/flagfall [drag|taps]}
+gesture=${2:-drag}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -83,13 +85,25 @@ read -r target tx ty < <(grep -E 'Base .* owner 0 at screen' "$log" | sed -E 's/
     awk -F'|' -v px="$px" -v py="$py" '{d=($2-px)^2+($3-py)^2; if (best=="" || d<best) {best=d; n=$1; x=$2; y=$3}} END {gsub(/ /,"_",n); print n, x, y}')
 [ -n "${target:-}" ] || fail "no neutral base to attack"
 target=${target//_/ }
-echo "dragging from the player's base at $px,$py to $target at $tx,$ty"
-xdotool mousemove --window "$window" "$px" "$py" mousedown 1
-for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$window" $((px + (tx - px) * step / 8)) $((py + (ty - py) * step / 8))
-    sleep 0.05
-done
-xdotool mouseup 1
+if [ "$gesture" = taps ]; then
+    echo "clicking the player's base at $px,$py, then $target at $tx,$ty"
+    xdotool mousemove --window "$window" "$px" "$py" click 1
+    wait_log 'chosen by a tap' 5 || fail "a click on the player's base did not choose it"
+    # The chosen base's arrow follows the pointer over to the target.
+    for step in 1 2 3 4; do
+        xdotool mousemove --window "$window" $((px + (tx - px) * step / 4)) $((py + (ty - py) * step / 4))
+        sleep 0.05
+    done
+    xdotool click 1
+else
+    echo "dragging from the player's base at $px,$py to $target at $tx,$ty"
+    xdotool mousemove --window "$window" "$px" "$py" mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove --window "$window" $((px + (tx - px) * step / 8)) $((py + (ty - py) * step / 8))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+fi
 wait_log "Base $target changed hands: owner 0 -> 1" 20 || fail "$target was not captured"
 echo "$target captured"
 
