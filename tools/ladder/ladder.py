@@ -43,7 +43,7 @@ def play(binary, scratch, job):
     # takes the place of the level.
     where = ["--level", str(level)] if mode == "country" else ["--own-country", str(level)]
     args = [binary, "--headless", "--no-render", "--autoplay", "--battles", "1", "--seed", str(seed), *where,
-            "--player-policy", player, "--bot-policy", bot, "--data-dir", folder, "--game-mode", mode]
+            "--player-policy", player, "--bot-policy", bot, "--data-dir", folder, "--scratch-data", "--game-mode", mode]
     try:
         done = subprocess.run(args, capture_output=True, text=True, timeout=600)
         lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
