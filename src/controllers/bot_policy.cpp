@@ -657,7 +657,7 @@ OpponentPlay opponentPlay(Opponent opponent) {
     case Opponent::General:
         return {BotPolicy::Planner, 9, 10, 2, {.mistakes = 0.2f}};
     case Opponent::Marshal:
-        return {BotPolicy::Planner, 4, 5, 2, {.minGain = 2, .mistakes = 0.1f}};
+        return {BotPolicy::Planner, 9.5f, 5, 2, {.minGain = 2}};
     }
     return {};
 }
