@@ -226,10 +226,6 @@ void Resources::setDecodePictures(bool decode) {
     cache().textures.clear();
 }
 
-bool Resources::decodesPictures() {
-    return cache().decode;
-}
-
 void Resources::clear() {
     cache().textures.clear();
 }

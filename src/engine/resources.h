@@ -39,7 +39,6 @@ public:
     /// size and hands out a texture of that size without pixels (Texture::sizeOnly), so no run pays for decoding a
     /// picture it never shows; a missing or unreadable file is still nullptr and a log line. Clears the cache.
     static void setDecodePictures(bool decode);
-    static bool decodesPictures();
     /// Forgets every cached texture and miss (textures still held elsewhere stay alive).
     static void clear();
 };
