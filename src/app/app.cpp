@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
+#include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/text_quote.h"
 #include "engine/time.h"
@@ -88,6 +89,9 @@ bool Application::start() {
     }
     engine::log::info("flagfall " FLAGFALL_VERSION " starting");
     started_ = true;
+    // A run that draws nothing needs no picture decoded, and one whose folder is thrown away no synced save.
+    engine::Resources::setDecodePictures(o.render);
+    platform::SaveDatabase::setDurable(!o.scratchData);
     // Opened once: a corrupt save is moved aside inside and the game goes on with an empty store.
     std::shared_ptr<platform::SaveDatabase> save;
     // What still reads of a damaged save's progress is carried into the new one.

@@ -47,6 +47,7 @@ const Flag kFlags[] = {
     {"--autoplay", &Options::autoplay, true},
     {"--events", &Options::events, true},
     {"--print-state", &Options::printState, true},
+    {"--scratch-data", &Options::scratchData, true},
 };
 
 /// Options with a value: each stores it or returns what is wrong with it.
@@ -218,6 +219,8 @@ std::string usage() {
            "0.02)\n"
            "  --seed N            seed every random draw\n"
            "  --data-dir DIR      where the save database and the log live\n"
+           "  --scratch-data      the data folder is thrown away after the run: the save is written without waiting\n"
+           "                      for the disk (a power cut may lose it)\n"
            "  --scene NAME        first scene (default ChooseCountry)\n"
            "  --game-mode M       country (world battle, default) or province (province battle)\n"
            "  --palette P         owner colours for this run: standard or colour-blind (default: the setting)\n"

@@ -30,6 +30,7 @@ struct Options {
     std::string playerPolicy = "scripted"; ///< with --autoplay: who plays the player's side
     std::string botPolicy;                 ///< with --autoplay: the opponent, over the settings; empty: the settings'
     bool events = false;                   ///< print the recorded analytics events and exit
+    bool scratchData = false;              ///< the data folder is thrown away after the run: writes are not synced
     std::string gameMode = "country";      ///< the campaign screen's battle kind: "country" or "province"
     std::string palette;                   ///< owner colours for this run: "standard", "colour-blind"; empty: stored
     int windowWidth = 1280;                ///< window or headless picture size in pixels

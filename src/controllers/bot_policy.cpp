@@ -631,6 +631,17 @@ void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::Game
     for (const Launch& launch : decideLaunches(policy, view, side, maxLaunches, limits)) {
         Cell* from = view.cells[launch.from];
         Cell* to = view.cells[launch.to];
+        if (limits.mistakes > 0 && engine::Random::value() < limits.mistakes) {
+            std::vector<Cell*> others;
+            for (std::size_t i = 0; i < view.bases.size(); ++i) {
+                if (view.bases[i].owner != side) {
+                    others.push_back(view.cells[i]);
+                }
+            }
+            if (!others.empty()) {
+                to = others[static_cast<std::size_t>(engine::Random::range(0, static_cast<int>(others.size())))];
+            }
+        }
         if (from->playerNumber == side && from->amount > 0) {
             from->hitOtherCell(to->gameObject(), side == 2);
         }
@@ -642,11 +653,11 @@ OpponentPlay opponentPlay(Opponent opponent) {
     case Opponent::Classic:
         return {BotPolicy::Seed, 8, 10, 0, {}};
     case Opponent::Tactician:
-        return {BotPolicy::Planner, 8.5f, 10, 1, {}};
+        return {BotPolicy::Planner, 8.5f, 10, 1, {.mistakes = 0.3f}};
     case Opponent::General:
-        return {BotPolicy::Planner, 9, 8, 2, {}};
+        return {BotPolicy::Planner, 9, 10, 2, {.mistakes = 0.2f}};
     case Opponent::Marshal:
-        return {BotPolicy::Planner, 3, 3, 3, {.minGain = 2}};
+        return {BotPolicy::Planner, 9.5f, 5, 2, {.minGain = 2}};
     }
     return {};
 }

@@ -75,6 +75,9 @@ struct PlanLimits {
     std::size_t sources = 4;
     std::size_t targets = 6;
     double minGain = 1;
+    /// The share (0..1) of its launches that go astray: the planned source launches at a base drawn at random from
+    /// those it does not own, as a hurried player's would.
+    float mistakes = 0;
 };
 
 /// One launch a policy decided: indices into the view's bases.

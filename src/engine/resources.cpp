@@ -27,6 +27,7 @@ struct Cache {
     std::uint64_t uses = 0;
     std::size_t unusedBudget = Resources::kDefaultUnusedBudget;
     std::vector<std::pair<std::string, std::string>> redirects; // folder prefix → the folder read instead
+    bool decode = true;                                         // false: sizes only (a run that draws nothing)
 };
 
 Cache& cache() {
@@ -147,8 +148,14 @@ std::shared_ptr<Texture> Resources::loadTexture(std::string_view path) {
         file += ".png";
     }
     std::string error;
-    std::shared_ptr<Texture> texture = decodeInBackground(file.string(), key);
-    if (texture) {
+    std::shared_ptr<Texture> texture;
+    if (!c.decode) {
+        if (const std::optional<std::pair<int, int>> size = pngSize(file.string())) {
+            texture = Texture::sizeOnly(size->first, size->second, key);
+        } else {
+            log::warn("resources: cannot read the size of texture \"" + key + "\" from " + file.string());
+        }
+    } else if ((texture = decodeInBackground(file.string(), key))) {
         // Decoding on: what first draws or reads the picture waits for the rest.
     } else if (std::optional<Image> image = loadImage(file.string(), error)) {
         texture = Texture::fromPixels(image->width, image->height, std::move(image->pixels), key);
@@ -212,6 +219,11 @@ void Resources::setAssetsDir(std::filesystem::path dir) {
 
 const std::filesystem::path& Resources::assetsDir() {
     return cache().dir;
+}
+
+void Resources::setDecodePictures(bool decode) {
+    cache().decode = decode;
+    cache().textures.clear();
 }
 
 void Resources::clear() {

@@ -35,6 +35,10 @@ public:
     /// Drops unheld textures beyond the budget, least recently asked for first. The engine calls it once a newly
     /// loaded scene is built, so what the new scene uses again is held by then and kept.
     static void trimUnused();
+    /// Whether loadTexture decodes pictures (default true). Off, for a run that draws nothing, it reads only a PNG's
+    /// size and hands out a texture of that size without pixels (Texture::sizeOnly), so no run pays for decoding a
+    /// picture it never shows; a missing or unreadable file is still nullptr and a log line. Clears the cache.
+    static void setDecodePictures(bool decode);
     /// Forgets every cached texture and miss (textures still held elsewhere stay alive).
     static void clear();
 };

@@ -44,6 +44,14 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
     return std::shared_ptr<Texture>(new Texture(width, height, std::move(rgba), std::move(path), false));
 }
 
+std::shared_ptr<Texture> Texture::sizeOnly(int width, int height, std::string path) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        log::warn("texture: refused size " + std::to_string(width) + "x" + std::to_string(height));
+        return nullptr;
+    }
+    return std::shared_ptr<Texture>(new Texture(width, height, {}, std::move(path), false));
+}
+
 std::shared_ptr<Texture> Texture::decoding(int width, int height, std::unique_ptr<Pending> pending, std::string path) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !pending) {
         log::warn("texture: refused size " + std::to_string(width) + "x" + std::to_string(height));

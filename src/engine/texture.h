@@ -51,6 +51,9 @@ public:
     /// decode that fails or brings another size leaves the texture without pixels (it draws as nothing) and one log
     /// line. nullptr with a log line for a size fromPixels refuses.
     static std::shared_ptr<Texture> decoding(int width, int height, std::unique_ptr<Pending> pending, std::string path);
+    /// A width × height texture without pixels, which draws as nothing: a picture's stand-in in a run that draws
+    /// nothing. nullptr with a log line for a size fromPixels refuses.
+    static std::shared_ptr<Texture> sizeOnly(int width, int height, std::string path);
 
     ~Texture();
     Texture(const Texture&) = delete;

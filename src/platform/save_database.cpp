@@ -24,6 +24,8 @@ struct Attempt {
     bool read = false; // the reader ran on this file
 };
 
+bool durableWrites = true; // SaveDatabase::setDurable
+
 void fail(Attempt& out, SaveFault fault, std::string reason) {
     out.fault = fault;
     out.reason = std::move(reason);
@@ -137,9 +139,9 @@ Attempt tryOpen(const std::filesystem::path& file, const SaveDatabase::Reader& r
     // (NORMAL survives a killed process but can roll back on power loss). A write costs about 0.17 ms instead of 0.02.
     // The WAL is merged into the file every 32 pages and cut back to 128 KB, instead of growing to 4 MB first: on a
     // nearly full disk it is the WAL that takes the room.
-    const std::string setup = std::string("PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=32; "
-                                          "PRAGMA journal_size_limit=131072;") +
-                              kCreatePrefsTable;
+    // A throwaway folder's save syncs nothing (OFF): the process hands its writes to the system and goes on.
+    const std::string setup = std::string(durableWrites ? "PRAGMA synchronous=FULL; " : "PRAGMA synchronous=OFF; ") +
+                              "PRAGMA wal_autocheckpoint=32; PRAGMA journal_size_limit=131072;" + kCreatePrefsTable;
     if ((rc = sqlite3_exec(out.db, setup.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
         fail(out, rc);
         return out;
@@ -309,6 +311,10 @@ int SaveDatabase::busyWait(void* self, int count) {
     }
     sqlite3_sleep(1);
     return 1;
+}
+
+void SaveDatabase::setDurable(bool durable) {
+    durableWrites = durable;
 }
 
 void SaveDatabase::noteWrite(int rc) {

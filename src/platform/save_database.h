@@ -47,6 +47,11 @@ public:
     /// there is no such file, with the reason in `error` when it cannot be opened or is no regular file.
     static std::shared_ptr<SaveDatabase> openToRead(const std::filesystem::path& file, std::string& error);
 
+    /// Whether a committed write waits until it is on the disk (default true). Off, for a run whose data folder is
+    /// thrown away afterwards (a tournament's), databases opened from then on leave the writing to the system:
+    /// a killed process still loses nothing, a power cut may.
+    static void setDurable(bool durable);
+
     ~SaveDatabase();
     SaveDatabase(const SaveDatabase&) = delete;
     SaveDatabase& operator=(const SaveDatabase&) = delete;

@@ -32,8 +32,9 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(timing.options.speed, 2);
     EXPECT_TRUE(timing.options.printHash);
 
-    ParseResult play = parseOptions({"--headless", "--no-render", "--autoplay", "--battles", "5", "--window",
-                                     "720x1280", "--events", "--game-mode", "province", "--pixel-ratio", "2.5"});
+    ParseResult play =
+        parseOptions({"--headless", "--no-render", "--autoplay", "--battles", "5", "--window", "720x1280", "--events",
+                      "--game-mode", "province", "--pixel-ratio", "2.5", "--scratch-data"});
     ASSERT_EQ(play.error, "");
     EXPECT_TRUE(play.options.autoplay);
     EXPECT_EQ(*play.options.battles, 5u);
@@ -43,6 +44,7 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     EXPECT_EQ(play.options.gameMode, "province");
     EXPECT_EQ(parseOptions({"--palette", "colour-blind"}).options.palette, "colour-blind");
     EXPECT_FLOAT_EQ(play.options.pixelRatio, 2.5f);
+    EXPECT_TRUE(play.options.scratchData);
     ParseResult pairing = parseOptions({"--autoplay", "--level", "19", "--own-country", "10", "--player-policy",
                                         "marshal", "--bot-policy", "tactician"});
     ASSERT_EQ(pairing.error, "");
@@ -55,6 +57,7 @@ TEST(Options, GoodLinesSetWhatTheyName) {
     ParseResult none = parseOptions({});
     EXPECT_EQ(none.error, "");
     EXPECT_EQ(none.options.scene, "ChooseCountry");
+    EXPECT_FALSE(none.options.scratchData);
     EXPECT_FALSE(none.options.sceneGiven);
     EXPECT_EQ(none.options.gameMode, "country");
     EXPECT_EQ(none.options.palette, "");

@@ -110,6 +110,39 @@ TEST_F(Policies, GreedyAndPlannerTakeWhatTheirUnitsCanWinAndDefendABaseAboutToFa
     }
 }
 
+// A launch gone astray still leaves the planned source, at a base the side does not own; none goes astray without
+// mistakes.
+TEST_F(Policies, AShareOfMistakesSendsPlannedLaunchesAtRandomOtherBases) {
+    Cell& own = makeBase({0, 0, 0}, 2, 30, 1, std::make_shared<CellSetup>(20, 3, 50));
+    Cell& spare = makeBase({0, 1, 0}, 2, 1, 1, std::make_shared<CellSetup>(20, 3, 50));
+    Cell& planned = makeBase({2, 0, 0}, 0, 8, 1, std::make_shared<CellSetup>(10, 1, 20));
+    Cell& strong = makeBase({0, 3, 0}, 0, 25, 1, std::make_shared<CellSetup>(10, 1, 20));
+    Cell& enemy = makeBase({9, 0, 0}, 1, 50, 1, std::make_shared<CellSetup>(20, 3, 50));
+    const auto cells = handles({&own, &spare, &planned, &strong, &enemy});
+    auto& actions = ActionRegistry<WorldBattle>::actionList;
+    for (float mistakes : {0.0f, 1.0f}) {
+        SCOPED_TRACE("mistakes " + std::to_string(mistakes));
+        int astray = 0;
+        for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+            engine::Random::seed(seed);
+            actions.clear();
+            own.amount = 30;
+            takePolicyTurn(BotPolicy::Planner, cells, actions, standing, 2, 1, {.mistakes = mistakes});
+            ASSERT_EQ(actions.size(), 1u);
+            EXPECT_EQ(actions[0]->fromCell.get(), &own);
+            const Cell* to = actions[0]->toCell.get();
+            EXPECT_NE(to, &own);
+            EXPECT_NE(to, &spare);
+            astray += to != &planned;
+        }
+        if (mistakes == 0) {
+            EXPECT_EQ(astray, 0);
+        } else {
+            EXPECT_GE(astray, 10) << "two of three other bases are not the planned one";
+        }
+    }
+}
+
 TEST_F(Policies, TheOpponentOfABattleIsTheChosenOneRaisedByTheLevelWhenRising) {
     struct Case {
         int32_t chosen;

@@ -64,6 +64,26 @@ TEST_F(ResourcesTest, LoadsOnceAndShares) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// A run that draws nothing gets each picture's size without its pixels, and misses as before.
+TEST_F(ResourcesTest, WithoutDecodingAPictureHasItsSizeButNoPixels) {
+    writePng("flags/w1280/de.png", 12, 7);
+    Resources::setDecodePictures(false);
+    auto sized = Resources::loadTexture("flags/w1280/de");
+    auto missing = Resources::loadTexture("flags/w1280/zz");
+    Resources::setDecodePictures(true);
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->width(), 12);
+    EXPECT_EQ(sized->height(), 7);
+    EXPECT_TRUE(sized->pixels().empty());
+    EXPECT_EQ(sized->pixel(3, 3), 0u);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(warnings.size(), 1u);
+    // Decoding again: the cache was cleared, so the same name now brings the pixels.
+    auto decoded = Resources::loadTexture("flags/w1280/de");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->pixel(3, 3), 0x336699ffu);
+}
+
 // A build with smaller pictures reads them from another folder under the game's own names.
 TEST_F(ResourcesTest, UnheldTexturesBeyondTheBudgetGoLeastRecentlyUsedFirst) {
     for (const char* name : {"a", "b", "c", "d"}) {

@@ -4,6 +4,7 @@
 #include "fixtures/set_aside_saves.h"
 #include "fixtures/temp_dir.h"
 #include "platform/memory_prefs_store.h"
+#include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
 
 #include <algorithm>
@@ -134,6 +135,31 @@ TEST(SqlitePrefsStore, EachSetIsCommittedBeforeItReturns) {
     EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'currentLevel'"), "4");
     EXPECT_EQ(queryOther(file, "SELECT value FROM prefs WHERE key = 'allowedDifficulties'"), "[0,1]");
     EXPECT_EQ(queryOther(file, "PRAGMA journal_mode"), "wal");
+}
+
+// A save in a throwaway folder (a tournament's) leaves the writing to the system; every other save waits for the
+// disk on each commit. Either way the values are in the file for the next connection.
+TEST(SqlitePrefsStore, OnlyAThrowawaySaveSkipsWaitingForTheDisk) {
+    const struct {
+        bool durable;
+        const char* synchronous; // SQLite's number: 2 FULL, 0 OFF
+    } cases[] = {{true, "2"}, {false, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.durable ? "durable" : "throwaway");
+        TempDir dir;
+        SaveDatabase::setDurable(c.durable);
+        auto store = SqlitePrefsStore::open(dir.path());
+        SaveDatabase::setDurable(true);
+        ASSERT_TRUE(store && store->database());
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(store->database()->connection(), "PRAGMA synchronous", -1, &stmt, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), c.synchronous);
+        sqlite3_finalize(stmt);
+        store->setInt("currentLevel", 6);
+        EXPECT_EQ(queryOther(dir.path() / "save.db", "SELECT value FROM prefs WHERE key = 'currentLevel'"), "6");
+    }
 }
 
 TEST(SqlitePrefsStore, KilledProcessKeepsEverySetValue) {

@@ -6,8 +6,8 @@ throwaway data folder; the runs go in parallel over the given number of processe
   - the scripted player against each opponent (the player's win rate);
   - each opponent against the one below it, each side of the field played by each of the two in turn (the
     stronger one's win rate), and the strongest against the weakest.
-The table depends only on the seeds: the same run twice prints the same table. Decision costs are wall-clock
-figures and are printed apart from it.
+The table depends only on the seeds: the same run twice prints the same table. Times and decision costs are
+wall-clock and CPU figures of this run and are printed apart from it.
 """
 
 import argparse
@@ -15,11 +15,13 @@ import concurrent.futures
 import json
 import math
 import os
+import resource
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 TIERS = ["classic", "tactician", "general", "marshal"]
 LEVELS = 20
@@ -43,7 +45,7 @@ def play(binary, scratch, job):
     # takes the place of the level.
     where = ["--level", str(level)] if mode == "country" else ["--own-country", str(level)]
     args = [binary, "--headless", "--no-render", "--autoplay", "--battles", "1", "--seed", str(seed), *where,
-            "--player-policy", player, "--bot-policy", bot, "--data-dir", folder, "--game-mode", mode]
+            "--player-policy", player, "--bot-policy", bot, "--data-dir", folder, "--scratch-data", "--game-mode", mode]
     try:
         done = subprocess.run(args, capture_output=True, text=True, timeout=600)
         lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
@@ -84,12 +86,16 @@ def main():
     everything = sorted({job for _, row in rows for job, _ in row})
     results = {}
     scratch = tempfile.mkdtemp(prefix="flagfall-ladder-")
+    started = time.monotonic()
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
             for job, line in pool.map(lambda j: play(opts.binary, scratch, j), everything):
                 results[job] = line
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+    wall = time.monotonic() - started
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = used.ru_utime + used.ru_stime
 
     print(f"{'pairing':<32} {'battles':>7} {'wins':>6} {'win rate':>9} {'95% interval':>15} "
           f"{'undecided':>9} {'median s':>9}")
@@ -149,6 +155,8 @@ def main():
     if failed:
         print(f"{failed} runs failed to report a battle", file=sys.stderr)
     print()
+    print(f"{len(everything)} battles on {max(1, opts.jobs)} processes: {wall:.1f} s wall, {cpu:.1f} s CPU "
+          f"({1000 * cpu / max(1, len(everything)):.0f} ms a battle)")
     print("mean decision cost of a turn on the player's side (wall clock, ms):")
     for tier in TIERS:
         if tier in costs:
