@@ -124,7 +124,7 @@ void SettingsController::drawPlay() {
         text->text = "\u00D7" + std::to_string(play_.battleSpeed);
     }
     if (engine::Text* text = inputStyleText.get()) {
-        text->text = play_.tapsSelect() ? "Drag and tap" : "Drag only";
+        text->text = play_.tapsSelect() ? "Drag + tap" : "Drag only";
     }
 }
 

@@ -22,7 +22,7 @@ std::array<engine::Color, 3> ownerColours(OwnerPalette palette) {
 }
 
 std::string_view paletteCaption(OwnerPalette palette) {
-    return palette == OwnerPalette::ColourBlind ? "Colour-blind safe" : "Standard colours";
+    return palette == OwnerPalette::ColourBlind ? "Colour-blind" : "Standard";
 }
 
 std::string_view paletteFlagName(OwnerPalette palette) {

@@ -218,7 +218,7 @@ TEST_F(Campaign, TheBattleSpeedAndInputStyleSurviveARestartAndReachTheNextBattle
     click("OpenSettings");
     ASSERT_NE(settings().battleSpeedText.get(), nullptr) << "the battle rows are made when the card opens";
     EXPECT_EQ(settings().battleSpeedText->text, "\u00D71");
-    EXPECT_EQ(settings().inputStyleText->text, "Drag and tap");
+    EXPECT_EQ(settings().inputStyleText->text, "Drag + tap");
     click("BattleSpeed");
     click("InputStyle");
     platform::setPrefs(nullptr);

@@ -67,10 +67,10 @@ TEST(OwnerPaletteSetting, ThePaletteChosenOnTheSettingsScreenIsKeptForTheNextRun
         run.press("OpenSettings");
         auto& screen = *engine::Scene::current().findWithTag("SettingsController")->getComponent<SettingsController>();
         ASSERT_NE(screen.paletteText.get(), nullptr) << "the palette's control is made when the card opens";
-        EXPECT_EQ(screen.paletteText->text, "Standard colours");
+        EXPECT_EQ(screen.paletteText->text, "Standard");
         run.press("OwnerPalette");
         EXPECT_EQ(currentPalette(), OwnerPalette::ColourBlind);
-        EXPECT_EQ(screen.paletteText->text, "Colour-blind safe");
+        EXPECT_EQ(screen.paletteText->text, "Colour-blind");
         EXPECT_EQ(StoredKeys::readOwnerPalette(platform::prefs()), OwnerPalette::ColourBlind);
     }
     HeadlessRun next(temp.path());
