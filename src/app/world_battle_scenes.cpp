@@ -30,7 +30,9 @@ void buildMainScene() {
 
     engine::GameObject& hand = scene.create("HandIcon");
     auto& hint = hand.addComponent<engine::Text>();
-    hint.text = "\u261D  Press on your blue base, drag to another base and let go";
+    const bool taps = game::PlaySettings::read(platform::prefs()).tapsSelect();
+    hint.text = taps ? "\u261D  Drag from your blue base to another, or tap one, then the other"
+                     : "\u261D  Press on your blue base, drag to another base and let go";
     hint.fontSize = 26;
     hint.color = {1, 1, 1, 1};
     // As wide as the screen allows, so a portrait screen shrinks the line instead of cutting it.
@@ -41,7 +43,7 @@ void buildMainScene() {
     auto& controller = object.addComponent<game::MainController>();
     controller.map = &map;
     controller.cellTemplate = game::makeCellTemplate();
-    controller.tapToSelect = game::PlaySettings::read(platform::prefs()).tapsSelect();
+    controller.tapToSelect = taps;
     controller.handIcon = &hand;
     controller.controlInsets = insetsOf(pauseButtonRect());
     controller.hintInsets = insetsOf(hint.rect);
