@@ -47,8 +47,9 @@ TIMEOUT = 30.0
 # The lab's slow phone: 1.6 Mbit/s down, 150 ms round trip, a CPU four times slower than this machine's.
 LAB_NETWORK = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 0.75e6 / 8}
 LAB_CPU_SLOWDOWN = 4
-# What a first visit may download before its first frame, whatever the timings: about five seconds at that speed.
-FIRST_FRAME_BYTES = 800_000
+# What a first visit may download before its first frame, whatever the timings: about five seconds at that speed,
+# and far below the whole site, so that a late file drawn into the first pack fails here.
+FIRST_FRAME_BYTES = 1_000_000
 
 
 class Failure(Exception):

@@ -58,9 +58,12 @@ if [ ! -f "$pack/baked/world-lite.ffmap" ] || [ "$map" -nt "$pack/baked/world-li
 fi
 subset=$pack/fonts/DejaVuSans.ttf
 python3 "$here/late_pack.py" chars "$map" "$root/src" "$out/font-chars.new" >/dev/null
-if [ ! -f "$subset" ] || ! cmp -s "$out/font-chars.new" "$out/font-chars.txt" || [ "$font" -nt "$subset" ]; then
+if [ ! -f "$subset" ] || ! cmp -s "$out/font-chars.new" "$out/font-chars.txt" || [ "$font" -nt "$subset" ] ||
+    [ "$here/build.sh" -nt "$subset" ]; then
     mv "$out/font-chars.new" "$out/font-chars.txt"
-    pyftsubset "$font" --text-file="$out/font-chars.txt" --layout-features='*' --output-file="$subset.tmp" 2>/dev/null
+    # Without the hinting programs: a phone's screen of two pixels or more to the point draws well without them.
+    pyftsubset "$font" --text-file="$out/font-chars.txt" --layout-features='*' --no-hinting \
+        --output-file="$subset.tmp" 2>/dev/null
     mv "$subset.tmp" "$subset"
 else
     rm "$out/font-chars.new"
@@ -74,9 +77,10 @@ manifest=$out/pack.list
 (cd "$pack" && find . -type f -printf '%p %s %T@\n' | sort) >"$manifest.new"
 if cmp -s "$manifest.new" "$manifest"; then rm "$manifest.new"; else mv "$manifest.new" "$manifest"; fi
 
-# Optimised for size, as the libraries are: the program is most of what the first picture waits for.
+# Optimised for size, across the game's own files at link time: the program is most of what the first picture
+# waits for.
 emcmake cmake -S "$root" -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DFLAGFALL_TESTS=OFF -DFLAGFALL_WERROR=ON \
-    "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -flto -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-Oz -flto -DNDEBUG" \
     "-DFLAGFALL_WEB_DEPS=$(IFS=';'; echo "${deps[*]}")" "-DFLAGFALL_WEB_PACK=$pack" >/dev/null
 cmake --build "$out/game" -j "$jobs"
 # The finished site is made in a folder beside it and swapped in whole.

@@ -17,8 +17,9 @@ const assetsDir = path.resolve(here, "../../assets");
 const requireFromAssets = createRequire(path.join(assetsDir, "package.json"));
 const earcut = (await import(pathToFileURL(requireFromAssets.resolve("earcut")).href)).default;
 
-// In plane units (the map's height is 1): one or two screen pixels at the campaign screen's closest framing.
-const kTolerance = 0.0005;
+// In plane units (the map's height is 1): two or three screen pixels at the campaign screen's closest framing,
+// where the outline drawn over each border hides most of it.
+const kTolerance = 0.001;
 // Points are rounded to this grid (plane units; about a third of a pixel at that framing), so that the file's
 // numbers share their low bits and compress to less.
 const kGrid = 1 / 16384;
