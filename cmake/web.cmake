@@ -44,9 +44,12 @@ file(CREATE_LINK "${FLAGFALL_JSON_HEADERS}/nlohmann" "${json_include}/nlohmann" 
 add_library(ff_json INTERFACE)
 target_include_directories(ff_json SYSTEM INTERFACE "${json_include}")
 
-# Exceptions on: the JSON reader reports bad input by throwing, and emcc drops every catch without this.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions on: the JSON reader reports bad input by throwing, and emcc drops every catch without this. Only the
+# JSON code's one catching function may catch: every other call then goes without the costly way of calling that
+# catching needs, which makes the program a good part smaller.
+set(web_catching "-sEXCEPTION_CATCHING_ALLOWED=[_ZN8platform14JsonSerializer16catchesJsonErrorEPFvPvES1_]")
+add_compile_options(-fexceptions "${web_catching}")
+add_link_options(-fexceptions "${web_catching}")
 
 # Assets are read relative to the page's file system root; one font, bold drawn by emboldening it.
 set(FLAGFALL_ASSETS_DIR "assets")
@@ -67,6 +70,8 @@ function(flagfall_web_site)
         -sINITIAL_MEMORY=64MB
         -sMINIFY_HTML=0
         -sEXIT_RUNTIME=0
+        # Only a browser page runs it: the script carries nothing for Node.js or workers.
+        -sENVIRONMENT=web
         # SDL's audio needs these two page functions; from a file, as the names start with '$'.
         "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json"
         "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"UTF8ToString\",\"FS\"]"

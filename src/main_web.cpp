@@ -8,6 +8,7 @@
 #include "controllers/main_controller.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/late_assets.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/resources.h"
@@ -45,6 +46,8 @@ namespace {
 
 // Mounted on IndexedDB by the page before the game starts (see web/shell.html).
 constexpr const char* kDataDir = "/data";
+// Written by the page once the late pack is in.
+constexpr const char* kFullMap = "/assets/baked/world.ffmap";
 // Drawing-buffer pixels per CSS pixel: the screen's own ratio up to 2, and lower still when the canvas would pass
 // kMaxPixels, never below 1. A phone's full ratio of 3 costs 2.25x the fill of ratio 2 for little to see.
 constexpr double kMaxPixelRatio = 2.0;
@@ -169,6 +172,12 @@ EMSCRIPTEN_KEEPALIVE void flagfall_start(const char* query) {
         return;
     }
     dataChanged(); // what IndexedDB restored is already there
+    // The full map comes in the late pack, which the page fetches after the first frame (or before, for a page that
+    // opens on a battle); until it is written in, the campaign screen draws the light map and holds its start.
+    std::error_code ec;
+    if (!std::filesystem::exists(kFullMap, ec)) {
+        engine::LateAssets::setProgress(0);
+    }
     gApp = std::make_unique<app::Application>(pageArguments(query ? query : ""));
     if (!gApp->start()) {
         const int code = gApp->finish();
@@ -180,6 +189,16 @@ EMSCRIPTEN_KEEPALIVE void flagfall_start(const char* query) {
     engine::Resources::redirectFolder("flags/w1280/", "flags/w512/");
     engine::Texture::setKeepPixelsAfterUpload(false); // a phone's memory holds the device copies only
     emscripten_set_main_loop(frame, 0, false);
+}
+
+/// The page's word on the late pack: `fraction` of it is in (0..1), or, with `complete`, every file of it is written
+/// into the file system.
+EMSCRIPTEN_KEEPALIVE void flagfall_late_assets(double fraction, int complete) {
+    if (complete) {
+        engine::LateAssets::setComplete();
+    } else {
+        engine::LateAssets::setProgress(static_cast<float>(fraction));
+    }
 }
 
 /// Ends the run at the next frame through the game's own quit path.
@@ -201,13 +220,15 @@ EMSCRIPTEN_KEEPALIVE void flagfall_hidden(int hidden) {
 }
 
 /// A JSON snapshot for the page and its tests: frames shown, the last step() in ms, the pixel ratio, the frames of
-/// sound mixed so far (0 until the page lets sound start), and the scene's state as `--print-state` prints it
-/// (bases, transfers, active buttons, start count, result panel), in CSS pixels.
+/// sound mixed so far (0 until the page lets sound start), how much of the late pack is in, and the scene's state as
+/// `--print-state` prints it (bases, transfers, active buttons, start count, result panel), in CSS pixels.
 EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
-    nlohmann::json state = {{"frames", gFrames},
-                            {"stepMs", gStepMs},
-                            {"pixelRatio", gPixelRatio},
-                            {"audioFrames", engine::Audio::mixedFrames()}};
+    nlohmann::json state = {
+        {"frames", gFrames},
+        {"stepMs", gStepMs},
+        {"pixelRatio", gPixelRatio},
+        {"audioFrames", engine::Audio::mixedFrames()},
+        {"lateAssets", {{"complete", engine::LateAssets::complete()}, {"fraction", engine::LateAssets::fraction()}}}};
     if (gApp && gApp->engine()) {
         state.update(app::sceneState(gPixelRatio));
     }

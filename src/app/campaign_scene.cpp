@@ -4,14 +4,17 @@
 #include "ads/interstitial_ads.h"
 #include "ads/rewarded_video_ads.h"
 #include "app/campaign_controls.h"
+#include "app/late_start.h"
 #include "app/sound_setup.h"
 #include "battle/battle_templates.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/late_assets.h"
 #include "engine/pixel_index.h"
 #include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/ui.h"
+#include "mapkit/map_asset.h"
 #include "mapkit/world_map.h"
 #include "platform/prefs_store.h"
 #include "presentation/dont_destroy_on_load_unload.h"
@@ -27,6 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -371,12 +377,45 @@ void keepLabelsOut(GameObject& bar, mapkit::WorldMap& map) {
     cover.map = &map;
 }
 
+// While the full map is still on its way (a browser's first visit), the campaign screen draws the light one. Its
+// countries carry the names, codes and order of the full map's, and a battle takes nothing else from this screen.
+std::shared_ptr<const mapkit::MapData> campaignMapData() {
+    if (engine::LateAssets::complete()) {
+        return nullptr; // the full map
+    }
+    if (std::shared_ptr<const mapkit::MapData> light = mapkit::WorldMap::lightData()) {
+        return light;
+    }
+    // No light map: the full one where it is already there, else no picture rather than a map that stays empty.
+    std::error_code ec;
+    if (std::filesystem::exists(mapkit::defaultMapAssetPath(), ec)) {
+        return nullptr;
+    }
+    return std::make_shared<const mapkit::MapData>();
+}
+
+// The start control's press goes through a StartWhenLoaded, which holds the battle until its files are in.
+void addLateStart(GameObject& control, std::function<void()> start) {
+    auto& late = control.addComponent<StartWhenLoaded>();
+    auto* button = control.getComponent<engine::Button>();
+    late.button = button;
+    late.caption = control.getComponentInChildren<engine::Text>();
+    late.readyText = late.caption ? late.caption->text : "";
+    late.readyColor = button->color;
+    late.start = std::move(start);
+    button->onClick = [self = engine::Ref<StartWhenLoaded>(&late)] {
+        if (StartWhenLoaded* l = self.get()) {
+            l->press();
+        }
+    };
+}
+
 } // namespace
 
 void buildChooseCountryScene() {
     engine::Scene& scene = engine::Scene::current();
     buildAds();
-    mapkit::WorldMap& map = mapkit::WorldMap::create();
+    mapkit::WorldMap& map = mapkit::WorldMap::create(campaignMapData());
 
     GameObject& controllerObject = scene.create("ChooseCountryMainController");
     auto& controller = controllerObject.addComponent<game::ChooseCountryMainController>();
@@ -431,14 +470,14 @@ void buildChooseCountryScene() {
     auto& startGroup = startBar.addComponent<game::LabelCoverGroup>();
     startGroup.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -kStartTop}, {170, -250}};
     startGroup.map = &map; // no name shows cut under the control
-    addButton(
-        startBar, "StartGame", "Start battle \u25B6", UiRect::stretch(), engine::layer::kUi + 2,
-        [handle] {
-            if (auto* c = handle.get()) {
-                c->startGame();
-            }
-        },
+    GameObject& startControl = addButton(
+        startBar, "StartGame", "Start battle \u25B6", UiRect::stretch(), engine::layer::kUi + 2, [] {},
         Color::bytes(46, 160, 84));
+    addLateStart(startControl, [handle] {
+        if (auto* c = handle.get()) {
+            c->startGame();
+        }
+    });
 
     // The last battle's recap, under the start control, once a battle has been fought.
     const std::vector<game::BattleRecap> recaps = game::StoredKeys::readBattleRecaps(platform::prefs());

@@ -230,4 +230,8 @@ void Resources::clear() {
     cache().textures.clear();
 }
 
+void Resources::forgetMisses() {
+    std::erase_if(cache().textures, [](const auto& entry) { return !entry.second.texture; });
+}
+
 } // namespace engine

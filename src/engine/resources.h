@@ -41,6 +41,8 @@ public:
     static void setDecodePictures(bool decode);
     /// Forgets every cached texture and miss (textures still held elsewhere stay alive).
     static void clear();
+    /// Forgets the cached misses only, so that files which have arrived since are read when next asked for.
+    static void forgetMisses();
 };
 
 } // namespace engine

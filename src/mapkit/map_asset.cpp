@@ -410,4 +410,8 @@ std::string defaultMapAssetPath() {
     return (engine::assetsFolder() / "baked" / "world.ffmap").string();
 }
 
+std::string defaultLightMapAssetPath() {
+    return (engine::assetsFolder() / "baked" / "world-lite.ffmap").string();
+}
+
 } // namespace mapkit

@@ -20,4 +20,7 @@ std::optional<MapData> readMapAsset(const unsigned char* bytes, std::size_t size
 /// The baked world map in the game's assets folder: engine::assetsFolder() / "baked/world.ffmap".
 std::string defaultMapAssetPath();
 
+/// The light world map beside it, "baked/world-lite.ffmap": only builds that fetch the full map late carry one.
+std::string defaultLightMapAssetPath();
+
 } // namespace mapkit

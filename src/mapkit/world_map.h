@@ -5,6 +5,7 @@
 #include "engine/signal.h"
 #include "engine/sprite.h"
 #include "mapkit/hit_grid.h"
+#include "mapkit/map_asset.h"
 #include "mapkit/map_data.h"
 #include "mapkit/map_view.h"
 
@@ -109,6 +110,11 @@ public:
     static const std::string& sharedDataError();
     /// Makes sharedData() read `path` instead of the baked asset; only before its first call (tests).
     static void setSharedDataPath(std::string path);
+    /// A lighter map to draw the world with while the full one is still on its way: the same countries, in the same
+    /// order, with the same names, codes and centres, drawn with fewer points and without provinces. Read once from
+    /// `path` (default: the light asset beside the baked map) and kept, so records taken from it stay valid; nullptr
+    /// where there is none (the desktop) or it cannot be read (logged once). A picture only: battles use sharedData().
+    static std::shared_ptr<const MapData> lightData(const std::string& path = defaultLightMapAssetPath());
 
     void awake() override;
     void earlyUpdate() override;

@@ -1,7 +1,10 @@
+#include "engine/log.h"
 #include "engine/notice.h"
 #include "mapkit/map_asset.h"
 #include "mapkit/world_map.h"
 
+#include <filesystem>
+#include <map>
 #include <mutex>
 
 namespace mapkit {
@@ -40,6 +43,26 @@ std::shared_ptr<const MapData> WorldMap::sharedData() {
             data = std::make_shared<const MapData>();
         }
     });
+    return data;
+}
+
+std::shared_ptr<const MapData> WorldMap::lightData(const std::string& path) {
+    // One per path, kept until the process ends like the full map.
+    static auto& loaded = *new std::map<std::string, std::shared_ptr<const MapData>>();
+    if (auto it = loaded.find(path); it != loaded.end()) {
+        return it->second;
+    }
+    std::shared_ptr<const MapData>& data = loaded[path];
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return data; // no light map in this build
+    }
+    std::string error;
+    if (std::optional<MapData> map = loadMapAsset(path, error)) {
+        data = std::make_shared<const MapData>(std::move(*map));
+    } else {
+        engine::log::warn("The light world map could not be read (" + error + ")");
+    }
     return data;
 }
 

@@ -4,6 +4,15 @@
 
 namespace platform {
 
+bool JsonSerializer::catchesJsonError(void (*work)(void*), void* context) {
+    try {
+        work(context);
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
 void JsonSerializer::dropNullMembers(nlohmann::json& json) {
     if (json.is_object()) {
         for (auto it = json.begin(); it != json.end();) {

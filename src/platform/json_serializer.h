@@ -26,12 +26,13 @@ public:
     template <class T> static std::string write(const T& value, std::string* error = nullptr) {
         nlohmann::json json = value;
         dropNullMembers(json);
-        try {
-            return json.dump();
-        } catch (const nlohmann::json::exception&) {
+        std::string text;
+        auto dump = [&] { text = json.dump(); };
+        if (!guarded(dump)) {
             setError(error, "a text is not valid UTF-8");
             return {};
         }
+        return text;
     }
 
     /// The value that `text` describes, or nullopt when `text` is not JSON or does not describe a T: integers must be
@@ -73,6 +74,14 @@ private:
         if (error) {
             *error = std::move(text);
         }
+    }
+
+    /// Runs `work(context)`: true when it returned, false when it threw a JSON error. The reader's and writer's one
+    /// catch: the browser build lets this function alone catch exceptions, which keeps the machinery for catching
+    /// out of the rest of the program (an exception passes through the frames in between without their clean-up).
+    static bool catchesJsonError(void (*work)(void*), void* context);
+    template <class F> static bool guarded(F& work) {
+        return catchesJsonError([](void* context) { (*static_cast<F*>(context))(); }, &work);
     }
 
     static void dropNullMembers(nlohmann::json& json);
@@ -122,13 +131,12 @@ private:
             }
             return true;
         } else {
-            try {
-                out = json.get<T>();
-                return true;
-            } catch (const nlohmann::json::exception&) {
+            auto get = [&] { out = json.get<T>(); };
+            if (!guarded(get)) {
                 setError(error, "cannot be read as the expected type, found " + describe(json));
                 return false;
             }
+            return true;
         }
     }
 

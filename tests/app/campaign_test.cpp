@@ -2,6 +2,7 @@
 #include "battle/cell.h"
 #include "controllers/main_controller.h"
 #include "controllers/single_country_main_controller.h"
+#include "engine/late_assets.h"
 #include "fixtures/campaign_fixture.h"
 #include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
@@ -283,6 +284,52 @@ TEST_F(Campaign, TheCountryPickedAndStartedIsThePlayersOnTheNextStart) {
         ASSERT_NE(GameInstance::getInstance().choosenCountry, nullptr);
         EXPECT_EQ(GameInstance::getInstance().choosenCountry->name, c.picked);
         platform::setPrefs(nullptr);
+    }
+}
+
+TEST_F(Campaign, TheStartControlShowsTheLateFilesComingAndHoldsATapUntilTheyAreIn) {
+    struct Case {
+        bool tapped;
+        const char* waitingText;
+        const char* sceneOnceIn;
+    };
+    const Case cases[] = {
+        {true, "Starting soon\u2026 ", "MainScene"}, // the kept tap starts the battle
+        {false, "Loading\u2026 ", "ChooseCountry"},  // nothing starts by itself
+    };
+    struct Arrived {
+        ~Arrived() { engine::LateAssets::setComplete(); }
+    } arrived;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tapped ? "tapped" : "not tapped");
+        engine::LateAssets::setProgress(0.4f);
+        enter();
+        engine::GameObject* start = engine_.scene().find("StartGame");
+        ASSERT_NE(start, nullptr);
+        auto* label = start->getComponentInChildren<engine::Text>();
+        auto* button = start->getComponent<engine::Button>();
+        EXPECT_EQ(label->text, "Loading\u2026 40%");
+        const engine::Color ready = engine::Color::bytes(46, 160, 84);
+        EXPECT_NE(button->color, ready) << "it does not look ready";
+        if (c.tapped) {
+            const auto& camera = engine_.scene().camera();
+            const engine::Vec2 at = button->screenRect(camera.viewportWidth(), camera.viewportHeight()).center();
+            engine::Input::push({engine::PointerEvent::Type::Down, at});
+            frames(1);
+            engine::Input::push({engine::PointerEvent::Type::Up, at});
+        }
+        engine::LateAssets::setProgress(0.9f);
+        seconds(1);
+        EXPECT_EQ(engine::SceneManager::activeScene(), "ChooseCountry") << "no battle on part of its files";
+        EXPECT_EQ(label->text, std::string(c.waitingText) + "90%");
+        engine::LateAssets::setComplete();
+        frames(1);
+        if (!c.tapped) {
+            EXPECT_EQ(label->text, "Start battle \u25B6");
+            EXPECT_EQ(button->color, ready);
+        }
+        frames(1);
+        EXPECT_EQ(engine::SceneManager::activeScene(), c.sceneOnceIn);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/image.h"
+#include "engine/late_assets.h"
 #include "engine/log.h"
 #include "engine/pixel_index.h"
 #include "engine/resources.h"
@@ -182,6 +183,26 @@ TEST_F(ResourcesTest, APictureDamagedAfterItsHeaderDrawsAsNothingWithOneLogLine)
     EXPECT_NE(warnings[0].find("flags/w1280/cut"), std::string::npos) << warnings[0];
     EXPECT_EQ(Resources::loadTexture("flags/w1280/cut"), texture);
     EXPECT_EQ(warnings.size(), 2u) << "the damage is told once";
+}
+
+TEST_F(ResourcesTest, AFileThatArrivesLateIsReadOnceEverythingIsIn) {
+    ASSERT_TRUE(LateAssets::complete()) << "nothing is late unless someone says so";
+    LateAssets::setProgress(0.25f);
+    EXPECT_FALSE(LateAssets::complete());
+    EXPECT_FLOAT_EQ(LateAssets::fraction(), 0.25f);
+    writePng("flags/w1280/de.png", 4, 4);
+    auto held = Resources::loadTexture("flags/w1280/de");
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/fr"), nullptr) << "still on its way";
+    writePng("flags/w1280/fr.png", 6, 4);
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/fr"), nullptr) << "the miss is cached meanwhile";
+    LateAssets::setProgress(2.0f);
+    EXPECT_FLOAT_EQ(LateAssets::fraction(), 1.0f) << "clamped";
+    LateAssets::setComplete();
+    EXPECT_TRUE(LateAssets::complete());
+    auto arrived = Resources::loadTexture("flags/w1280/fr");
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->width(), 6);
+    EXPECT_EQ(Resources::loadTexture("flags/w1280/de"), held) << "what was found stays cached";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "fixtures/base_corrections.h"
+#include "fixtures/log_capture.h"
 #include "fixtures/temp_dir.h"
 #include "mapkit/map_asset.h"
+#include "mapkit/world_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,6 +333,26 @@ protected:
     std::vector<char> original_;
     std::string path_;
 };
+
+TEST_F(DamagedMapAsset, ALightMapIsReadOnceAndAMissingOrBrokenOneGivesNone) {
+    write(original_); // any sound map file serves as a light map
+    const auto light = WorldMap::lightData(path_);
+    ASSERT_NE(light, nullptr);
+    std::string error;
+    EXPECT_EQ(light->countries.size(), loadMapAsset(path_, error)->countries.size());
+    EXPECT_EQ(WorldMap::lightData(path_), light) << "read once and kept, so its records stay valid";
+
+    LogCapture log;
+    EXPECT_EQ(WorldMap::lightData((dir_ / "none.ffmap").string()), nullptr) << "a build without one";
+    EXPECT_TRUE(log.lines.empty()) << "which is no fault";
+    const std::string broken = (dir_ / "broken.ffmap").string();
+    std::ofstream(broken, std::ios::binary).write(original_.data(), 100);
+    EXPECT_EQ(WorldMap::lightData(broken), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("light world map"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(WorldMap::lightData(broken), nullptr);
+    EXPECT_EQ(log.lines.size(), 1u) << "told once";
+}
 
 TEST_F(DamagedMapAsset, IsRefusedWithAReason) {
     struct Case {

@@ -7,8 +7,11 @@ and waits for the capture, checks that a screenshot is not blank, stores a value
 the value is still there; checks the precompressed files are served with their encodings, that Chromium finds the
 page installable, that with the server gone the page reloads to its first frame, and that after a rebuild the next
 visit runs the new build whole, the stored campaign kept through all of it; and ends the run through the game's quit
-path. Prints what it measured: page load to the first frame, step() time in the battle, and step() time with about
-2,000 projectiles in flight.
+path. In a second browser of its own, as a slow phone (1.6 Mbit/s, 150 ms round trip, the CPU slowed four times), it
+times a first visit to its first frame and counts the bytes that frame waited for, holds a tap on the start control
+until the late pack is in, then times a repeat visit and an offline reload. Prints what it measured: page load to
+the first frame, those three visits, step() time in the battle, and step() time with about 2,000 projectiles in
+flight.
 
     python3 tests/web/browser_test.py build-web/site
 """
@@ -41,6 +44,12 @@ TOUCH_TARGET = 48
 PORTRAIT = {"width": 412, "height": 732, "deviceScaleFactor": 2.625, "mobile": True}
 LANDSCAPE = {**PORTRAIT, "width": 732, "height": 412}
 TIMEOUT = 30.0
+# The lab's slow phone: 1.6 Mbit/s down, 150 ms round trip, a CPU four times slower than this machine's.
+LAB_NETWORK = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 0.75e6 / 8}
+LAB_CPU_SLOWDOWN = 4
+# What a first visit may download before its first frame, whatever the timings: about five seconds at that speed,
+# and far below the whole site, so that a late file drawn into the first pack fails here.
+FIRST_FRAME_BYTES = 1_000_000
 
 
 class Failure(Exception):
@@ -337,6 +346,77 @@ def check_stored(browser, after):
             raise Failure(f"after {after} the store holds {stored} under {key}, not {value}")
 
 
+def bytes_before(browser, ms):
+    """Bytes over the wire (headers included) of the page and of every request it started before `ms` after
+    navigation, and their count."""
+    entries = browser.eval("""(function () {
+        var all = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'));
+        return all.map(function (e) { return [e.name, e.transferSize, e.startTime]; });
+    })()""")
+    before = [e for e in entries if e[2] < ms]
+    return sum(e[1] for e in before), len(before)
+
+
+def check_lab_visits(site, base_url, query):
+    """A first visit, a repeat visit and an offline reload on the lab's slow phone, in a browser of their own: the
+    first frame comes with at most FIRST_FRAME_BYTES downloaded, the start control holds a tap until the late pack
+    is in and then opens the battle, and the later visits come from the service worker's cache. Returns the three
+    measurements."""
+    profile = tempfile.mkdtemp(prefix="flagfall-chromium-lab-")
+    browser = Browser(profile)
+    try:
+        browser.page("Emulation.setDeviceMetricsOverride", **PORTRAIT)
+        browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        browser.page("Network.enable")
+        browser.page("Network.emulateNetworkConditions", **LAB_NETWORK)
+        browser.page("Emulation.setCPUThrottlingRate", rate=LAB_CPU_SLOWDOWN)
+        first_ms = open_page(browser, base_url, query)
+        sent, requests = bytes_before(browser, first_ms)
+        if sent > FIRST_FRAME_BYTES:
+            raise Failure(f"the first frame ({first_ms:.0f} ms) waited for {sent / 1e3:.0f} kB in {requests} "
+                          f"requests (at most {FIRST_FRAME_BYTES / 1e3:.0f} kB)")
+        late = game_state(browser).get("lateAssets", {})
+        if late.get("complete"):
+            raise Failure("the late pack was in before the first frame: nothing was left for later")
+        # A tap on the start control while the pack comes is kept; the battle opens once it is in, never before.
+        start = wait_for("the campaign screen's start control",
+                         lambda: game_state(browser).get("controls", {}).get("StartGame"))
+        touch_drag(browser, (start["x"], start["y"]), (start["x"], start["y"]), steps=1)
+
+        def progress():
+            state = game_state(browser)
+            if state.get("scene") != CAMPAIGN_SCENE and not state.get("lateAssets", {}).get("complete"):
+                raise Failure(f"scene {state.get('scene')} started before the late pack was in")
+            return state if state.get("lateAssets", {}).get("complete") else None
+        seen = set()
+        deadline = time.monotonic() + 120
+        while not progress():
+            seen.add(round(game_state(browser).get("lateAssets", {}).get("fraction", 0), 1))
+            if time.monotonic() > deadline:
+                raise Failure("the late pack did not come in two minutes")
+            time.sleep(0.1)
+        late_ms = browser.eval("Module.lateMs")
+        wait_for_scene(browser, BATTLE_SCENE)
+        if len(seen) < 3:
+            raise Failure(f"the start control's progress moved through only {sorted(seen)}")
+        worker_ready(browser)
+        wait_for("the service worker to control a visit", lambda: browser.eval("caches.keys()"), timeout=60)
+        repeat_ms = open_page(browser, base_url, query)
+        if not browser.eval("!!navigator.serviceWorker.controller"):
+            raise Failure("the repeat visit has no service worker")
+        repeat_sent, _ = bytes_before(browser, repeat_ms)
+        browser.page("Network.emulateNetworkConditions", **{**LAB_NETWORK, "offline": True})
+        offline_ms = open_page(browser, base_url, query)
+        wait_for("the late pack offline", lambda: browser.eval("Module.lateMs"))
+        return (f"first visit: first frame {first_ms:.0f} ms after {sent / 1e3:.0f} kB in {requests} requests, "
+                f"late pack in at {late_ms:.0f} ms, a tap held until then; repeat visit: first frame "
+                f"{repeat_ms:.0f} ms ({repeat_sent / 1e3:.0f} kB over the network); offline reload: first frame "
+                f"{offline_ms:.0f} ms")
+    finally:
+        browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def check_precompressed(base_url):
     """Each big file comes as its .br or .gz twin when the browser takes that encoding, with the file's own type."""
     site = base_url.rsplit("/", 1)[0]
@@ -494,6 +574,8 @@ def main():
         query = "?seed=7"
         checks = [
             ("first frame", lambda: f"{open_page(browser, base_url, query):.0f} ms after navigation"),
+            ("a slow phone's visits (1.6 Mbit/s, 150 ms, CPU / 4)",
+             lambda: check_lab_visits(served, base_url, query)),
             ("canvas fills a portrait screen", lambda: rotate(browser, PORTRAIT)),
             ("canvas follows a turn to landscape", lambda: rotate(browser, LANDSCAPE)),
             ("a touch drag captures a base", lambda: play_battle(browser)),

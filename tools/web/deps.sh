@@ -18,9 +18,11 @@ sources=$("$here/sources.sh" libsdl2 libsdl2-image freetype libsdl2-ttf libsdl2-
 declare -A srcdir
 while read -r pkg dir; do srcdir[$pkg]=$dir; done <<<"$sources"
 
-# Bump when a recipe below changes what it builds; the compiler's version is part of the key too.
+# Bump when a recipe below changes what it builds; the compiler's version, the flags and each library's own recipe
+# function are part of the key too, so a changed recipe rebuilds only its library.
 recipe="recipe 1, $(emcc --version | head -1)"
-flags="-O2 -fexceptions"
+# Optimised for size: the libraries are most of what a first visit downloads before the first picture.
+flags="-Os -fexceptions"
 
 # build NAME PACKAGE DEPENDENCY-FOLDERS... ; runs build_NAME SRC BUILD PREFIX when the folder is missing or stale.
 built=()
@@ -29,7 +31,8 @@ build() {
     shift 2
     local src=${srcdir[$pkg]}
     local prefix=$deps/${src##*/}
-    local stamp="$recipe $*"
+    local stamp
+    stamp="$recipe $flags $(declare -f "build_$name") $*"
     if [ ! -f "$prefix/.built" ] || [ "$(cat "$prefix/.built")" != "$stamp" ]; then
         say "building $name from ${src##*/} (once per version)"
         local start=$SECONDS
@@ -56,7 +59,9 @@ cmake_lib() { # src build prefix cmake-args...
 }
 
 build_sdl2() {
-    cmake_lib "$1" "$2" "$3" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
+    # SDL's own character set conversion (UTF-8, -16, -32) instead of the C library's, whose tables for East Asian
+    # encodings the game never uses.
+    cmake_lib "$1" "$2" "$3" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_SYSTEM_ICONV=OFF
 }
 build_image() {
     cmake_lib "$1" "$2" "$3" -DCMAKE_PREFIX_PATH="$4" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
@@ -66,7 +71,13 @@ build_image() {
         -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 }
 build_freetype() {
-    cmake_lib "$1" "$2" "$3" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    # Only the modules a TrueType font needs (the game's one font): the drivers of the other formats stay out.
+    cp -a "$1/." "$2/tree"
+    printf 'FT_USE_MODULE( %s )\n' "FT_Module_Class, autofit_module_class" "FT_Driver_ClassRec, tt_driver_class" \
+        "FT_Module_Class, psnames_module_class" "FT_Module_Class, sfnt_module_class" \
+        "FT_Renderer_Class, ft_smooth_renderer_class" "FT_Renderer_Class, ft_raster1_renderer_class" \
+        >"$2/tree/include/freetype/config/ftmodule.h"
+    cmake_lib "$2/tree" "$2/build" "$3" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 build_ttf() {
@@ -75,20 +86,22 @@ build_ttf() {
         -DFREETYPE_LIBRARY="$5/lib/libfreetype.a"
 }
 build_mixer() {
-    # Only the decoders built into the library (WAV, OGG by stb, FLAC and MP3 by dr_libs): nothing to load at run time.
+    # The game synthesises its sounds and music: only WAV stays of the decoders, nothing to load at run time.
     cmake_lib "$1" "$2" "$3" -DCMAKE_PREFIX_PATH="$4" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
-        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC_LIBFLAC=OFF -DSDL2MIXER_FLAC_DRFLAC=ON \
-        -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MIDI=OFF \
-        -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVPACK=OFF
+        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+        -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
+        -DSDL2MIXER_WAVPACK=OFF
 }
 build_sqlite() {
     local src=$1 work=$2 prefix=$3
     # The source package is the full tree: the single-file amalgamation is generated with the host's compiler and
-    # tclsh, then compiled for the browser. One thread, no WAL (the browser's file system has no shared memory).
+    # tclsh, then compiled for the browser. One thread, no WAL (the browser's file system has no shared memory),
+    # and none of the JSON functions, shared cache or deprecated calls, which the game's store never uses.
     cp -a "$src/." "$work/tree"
     (cd "$work/tree" && ./configure --disable-tcl --disable-readline >/dev/null && make -j "$jobs" sqlite3.c)
     mkdir -p "$prefix/include" "$prefix/lib"
     emcc $flags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -DSQLITE_DQS=0 \
+        -DSQLITE_OMIT_JSON -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE \
         -c "$work/tree/sqlite3.c" -o "$work/sqlite3.o"
     emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
     cp "$work/tree/sqlite3.h" "$prefix/include/"

@@ -2,7 +2,9 @@
 """Serves the browser build on 127.0.0.1 for a local look: python3 tools/web/serve.py build-web/site [PORT].
 
 A file with a precompressed twin (FILE.br, FILE.gz) is sent as that twin when the browser accepts its encoding,
-with Content-Encoding set and the type of the file itself; everything is revalidated on each visit (no-cache)."""
+with Content-Encoding set and the type of the file itself; everything is revalidated on each visit (no-cache), and a
+file the browser holds already is answered 304."""
+import email.utils
 import functools
 import http.server
 import os
@@ -37,6 +39,11 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         except OSError:
             return super().send_head()
         stat = os.fstat(f.fileno())
+        if self.unchanged_since(stat.st_mtime):
+            f.close()
+            self.send_response(304)
+            self.end_headers()
+            return None
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", encoding)
@@ -44,6 +51,17 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Last-Modified", self.date_time_string(stat.st_mtime))
         self.end_headers()
         return f
+
+    def unchanged_since(self, mtime):
+        """True for a request that holds this file already: its If-Modified-Since is not older than the file."""
+        since = self.headers.get("If-Modified-Since")
+        if not since or "If-None-Match" in self.headers:
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, ValueError, IndexError, OverflowError):
+            return False
+        return when is not None and int(mtime) <= when.timestamp()
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")
