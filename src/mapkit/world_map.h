@@ -48,6 +48,10 @@ struct OutlineState {
     std::shared_ptr<engine::Texture> texture;
     float tiling = 1;
     float animationSpeed = 0;
+    float pixels = 0; ///< > 0: drawn this many pixels wide whatever the zoom and the screen, in place of `width`
+
+    /// How many pixels wide it is drawn at this scale.
+    float pixelWidth(float pixelsPerUnit) const { return pixels > 0 ? pixels : width * pixelsPerUnit; }
 };
 
 /// A country's label, drawn at its label point plus `offset`. Changes show after WorldMap::redraw().
@@ -193,6 +197,8 @@ public:
     /// Draws (or removes) a country's outline; width in world units.
     bool setCountryOutline(int countryIndex, bool visible, std::shared_ptr<engine::Texture> texture, float width,
                            engine::Color tint, float tiling = 1, float animationSpeed = 0);
+    /// Draws (or removes) a plain outline that stays `pixels` wide whatever the zoom and the screen size.
+    bool setCountryOutlinePixels(int countryIndex, bool visible, float pixels, engine::Color tint);
     const OutlineState* outlineOf(int countryIndex) const;
 
     /// Alternates a country's surface between two colours for `duration` seconds, `speed` full cycles per second;

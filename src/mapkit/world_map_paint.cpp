@@ -88,6 +88,14 @@ bool WorldMap::setCountryOutline(int countryIndex, bool visible, std::shared_ptr
     return true;
 }
 
+bool WorldMap::setCountryOutlinePixels(int countryIndex, bool visible, float pixels, engine::Color tint) {
+    if (!setCountryOutline(countryIndex, visible, nullptr, 0, tint)) {
+        return false;
+    }
+    outlines_[static_cast<std::size_t>(countryIndex)].pixels = std::isfinite(pixels) ? std::max(pixels, 0.0f) : 0.0f;
+    return true;
+}
+
 const OutlineState* WorldMap::outlineOf(int countryIndex) const {
     return at(outlines_, countryIndex);
 }

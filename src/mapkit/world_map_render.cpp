@@ -245,7 +245,7 @@ engine::PixelRect WorldMap::dirtyPixels(const engine::Affine& world, const engin
     float widest = 1;
     for (const OutlineState& outline : outlines_) {
         if (outline.visible) {
-            widest = std::max(widest, outline.width * camera.pixelsPerUnit());
+            widest = std::max(widest, outline.pixelWidth(camera.pixelsPerUnit()));
         }
     }
     const float pad = widest * 0.5f + 3;
@@ -384,7 +384,7 @@ void WorldMap::renderCache(engine::Renderer& renderer, const engine::Camera& cam
                 continue;
             }
             engine::Color color = shownColor(static_cast<int>(c), custom ? outline.color : defaultOutlineColor);
-            float width = custom ? std::max(1.0f, outline.width * pixelsPerUnit) : 1.0f;
+            float width = custom ? std::max(1.0f, outline.pixelWidth(pixelsPerUnit)) : 1.0f;
             for (const Region& region : countries[c].regions) {
                 if (overlaps(region.bounds, visible)) {
                     appendRings(lines, region, toScreen, color, width);
@@ -692,7 +692,7 @@ void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& 
         for (const auto& [index, blink] : blinks_) {
             const OutlineState& outline = outlines_[static_cast<std::size_t>(index)];
             if (outline.visible) {
-                pad = std::max(pad, outline.width * camera.pixelsPerUnit() * 0.5f + 3);
+                pad = std::max(pad, outline.pixelWidth(camera.pixelsPerUnit()) * 0.5f + 3);
             }
         }
         const int left = std::max(0, static_cast<int>(std::floor(x0 - pad)));
@@ -744,7 +744,7 @@ void WorldMap::drawBlinkLayer(engine::Renderer& renderer, const engine::Camera& 
             if (isHidden(index) || (!custom && !drawDefaultOutlines)) {
                 continue;
             }
-            const float width = custom ? std::max(1.0f, outline.width * camera.pixelsPerUnit()) : 1.0f;
+            const float width = custom ? std::max(1.0f, outline.pixelWidth(camera.pixelsPerUnit())) : 1.0f;
             for (const Region& region : data_->countries[static_cast<std::size_t>(index)].regions) {
                 if (inLayer(region)) {
                     appendRings(vertices, region, toScreen,

@@ -30,6 +30,7 @@ const engine::Color kBlinkGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr float kBlinkSeconds = 100;
 constexpr float kBlinkSpeed = 1.5f;
 const engine::Color kLevelOutline = engine::Color::bytes(255, 200, 60);
+constexpr float kLevelOutlinePixels = 3;
 
 std::shared_ptr<engine::Texture> flagOf(const mapkit::Country* country) {
     if (!country || country->iso.empty()) {
@@ -156,11 +157,10 @@ void ChooseCountryMainController::frameCurrentLevel() {
     const mapkit::PlanePoint centre = mapkit::rectCentre(*level);
     worldMap->setViewingWindow({centre.x - width * 0.5f, centre.y - height * 0.5f, width, height});
 
-    // An outline of a few pixels whatever the zoom, and the level lifted above the dimmed rest of the map.
-    const float pixelsPerUnit = engine::Scene::current().camera().pixelsPerUnit();
-    const float outlineWidth = pixelsPerUnit > 0 ? 3.0f / pixelsPerUnit : 0.1f;
+    // An outline of a few pixels whatever the zoom and however the screen changes size (a browser's page starts on
+    // a small canvas), and the level lifted above the dimmed rest of the map.
     for (int index : indices) {
-        worldMap->setCountryOutline(index, true, nullptr, outlineWidth, kLevelOutline);
+        worldMap->setCountryOutlinePixels(index, true, kLevelOutlinePixels, kLevelOutline);
     }
     worldMap->dimUnfocused = 0.22f; // gently: the conquered flags are the player's pride
     worldMap->setFocusCountries(indices);

@@ -184,6 +184,25 @@ TEST_F(PortraitCampaign, TheCurrentLevelIsCentredOutlinedAndNamedOnAPortraitScre
     expectCurrentLevelFramed([this]() -> ChooseCountryMainController& { return enter(); }, engine_);
 }
 
+/// A browser's page starts on a small canvas and grows to the window.
+class SmallCanvasCampaign : public CampaignFixture {
+protected:
+    SmallCanvasCampaign() : CampaignFixture({}, 300, 150) {}
+};
+
+TEST_F(SmallCanvasCampaign, TheLevelsOutlineStaysAFewPixelsWideWhenTheScreenGrows) {
+    mapkit::WorldMap& map = *enter().map;
+    engine::Camera& camera = engine_.scene().camera();
+    camera.setViewport(1920, 1080);
+    frames(2);
+    for (std::string_view name : GameInstance::validCountriesForLevel[0]) {
+        const mapkit::OutlineState* outline = map.outlineOf(map.getCountryIndex(name));
+        ASSERT_NE(outline, nullptr) << name;
+        EXPECT_TRUE(outline->visible) << name;
+        EXPECT_NEAR(outline->pixelWidth(camera.pixelsPerUnit()), 3, 0.5f) << name << ": a thick, hairy outline";
+    }
+}
+
 TEST_F(Campaign, ProgressSurvivesARestart) {
     const TempDir dir("flagfall-campaign");
     // The run that won level 4 stored level 5 and its country, then ended.
