@@ -435,7 +435,9 @@ std::vector<std::pair<int, LabelBox>> WorldMap::labelLayout(engine::Renderer& re
                      [](const auto& a, const auto& b) { return a.second.pixels > b.second.pixels; });
     std::vector<std::pair<int, LabelBox>> layout;
     std::vector<LabelBox> drawn;
-    for (auto& [c, box] : labels) {
+    for (auto& entry : labels) {
+        const int c = entry.first;
+        LabelBox& box = entry.second; // a plain reference: the lambdas below capture it
         const float gap = std::max(1.0f, box.pixels / 10);
         auto free = [&](engine::Vec2 centre) {
             return std::none_of(drawn.begin(), drawn.end(),
