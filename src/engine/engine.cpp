@@ -24,15 +24,18 @@ namespace engine {
 namespace {
 Engine* gEngine = nullptr;
 
-// Trigger ids pack the object's slot above a 40-bit serial so a contact pair resolves without a search.
-constexpr int kSerialBits = 40;
+// Trigger ids pack the object's serial above its slot: the broad phase reports new contacts sorted by id, so
+// contacts of one tick reach the objects in their creation order, whatever slots earlier scenes or objects that take
+// no part in the rules (effects drawn only in a window) left free. The slot resolves a pair without a search.
+constexpr int kSlotBits = 24;
+constexpr std::uint64_t kSlotMask = (1ULL << kSlotBits) - 1;
 std::uint64_t triggerId(ObjectId id) {
-    return (static_cast<std::uint64_t>(id.slot) << kSerialBits) | (id.serial & ((1ULL << kSerialBits) - 1));
+    return (id.serial << kSlotBits) | (static_cast<std::uint64_t>(id.slot) & kSlotMask);
 }
 GameObject* resolveTrigger(const Scene& scene, std::uint64_t packed) {
-    GameObject* g = scene.atSlot(static_cast<std::uint32_t>(packed >> kSerialBits));
-    constexpr std::uint64_t mask = (1ULL << kSerialBits) - 1;
-    return g && (g->id().serial & mask) == (packed & mask) ? g : nullptr;
+    GameObject* g = scene.atSlot(static_cast<std::uint32_t>(packed & kSlotMask));
+    constexpr std::uint64_t serialMask = (1ULL << (64 - kSlotBits)) - 1;
+    return g && (g->id().serial & serialMask) == (packed >> kSlotBits) ? g : nullptr;
 }
 } // namespace
 
