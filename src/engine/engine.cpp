@@ -200,6 +200,15 @@ void Engine::afterTickLoad() {
     if (SceneManager::pending_.empty() || fadingOut()) {
         return;
     }
+    if (loadGate) {
+        std::string next = loadGate(SceneManager::pending_);
+        if (next.empty() || !SceneManager::has(next)) {
+            log::info("the load of scene \"" + SceneManager::pending_ + "\" was withdrawn");
+            SceneManager::pending_.clear();
+            return;
+        }
+        SceneManager::pending_ = std::move(next);
+    }
     if (config_.sceneFadeSeconds > 0 && renderer_) {
         beginFadeOut();
     } else {
@@ -511,8 +520,26 @@ void Engine::applySceneLoad() {
     contacts_.clear();
     SceneManager::active_ = name;
     // Every load starts its own random stream, so a battle's draws depend on the seed and nothing before it.
-    Random::beginStream(sceneLoads_);
-    log::info("scene \"" + name + "\" loaded (random stream " + std::to_string(sceneLoads_) + " of seed " +
+    sceneStream_ = sceneLoads_;
+    if (nextLoad_) {
+        const LoadStart start = *nextLoad_;
+        nextLoad_.reset();
+        if (start.tick) {
+            const double shift = (static_cast<double>(*start.tick) - static_cast<double>(Time::tick_)) * kTickSeconds;
+            scene_->shiftSchedule(shift);
+            Time::tick_ = *start.tick;
+            Time::now_ = static_cast<double>(Time::tick_) * kTickSeconds;
+            log::info("the game clock moves to tick " + std::to_string(Time::tick_));
+        }
+        if (start.seed) {
+            Random::seed(*start.seed);
+        }
+        if (start.stream) {
+            sceneStream_ = *start.stream;
+        }
+    }
+    Random::beginStream(sceneStream_);
+    log::info("scene \"" + name + "\" loaded (random stream " + std::to_string(sceneStream_) + " of seed " +
               std::to_string(Random::runSeed()) + ")");
     ++sceneLoads_;
     SceneManager::builders_[name]();
