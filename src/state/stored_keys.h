@@ -2,6 +2,7 @@
 
 #include "platform/prefs_store.h"
 #include "state/battle_recap.h"
+#include "state/battle_replay.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@ inline constexpr std::string_view kMusicVolumeKey = "musicVolume";
 inline constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
 inline constexpr std::string_view kSoundMutedKey = "soundMuted";
 inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
+inline constexpr std::string_view kBattleReplaysKey = "battleReplays";
 
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
@@ -55,6 +57,9 @@ inline constexpr std::string_view kStoredListKeys[] = {kAllowedDifficultiesKey, 
 
 /// How many battle recaps the store keeps, the latest last.
 inline constexpr std::size_t kMaxBattleRecaps = 20;
+/// How many battle replays the store keeps, the latest last, and the most decisions one may hold.
+inline constexpr std::size_t kMaxBattleReplays = 20;
+inline constexpr std::size_t kMaxReplayEvents = 20'000;
 
 /// Reads and writes stored preferences. A stored value that cannot be used (another kind, outside its range, not a
 /// JSON array of small non-negative integers) reads as absent, with one log line naming the key; the stored value
@@ -128,6 +133,13 @@ public:
     static std::vector<BattleRecap> readBattleRecaps(const platform::PrefsStore& store);
     /// Adds `recap` after the stored ones, dropping the oldest beyond kMaxBattleRecaps.
     static bool storeBattleRecap(platform::PrefsStore& store, const BattleRecap& recap);
+
+    /// The replays of the last battles, oldest first, at most kMaxBattleReplays; an entry that cannot be used (a
+    /// field missing, of another kind or out of range) is nullopt in its place, with one log line, so the others
+    /// keep their positions. Empty when absent or not a JSON array.
+    static std::vector<std::optional<BattleReplay>> readBattleReplays(const platform::PrefsStore& store);
+    /// Adds `replay` after the stored usable ones, dropping the oldest beyond kMaxBattleReplays.
+    static bool storeBattleReplay(platform::PrefsStore& store, const BattleReplay& replay);
 };
 
 } // namespace game
