@@ -139,7 +139,13 @@ private:
         }
         for (std::size_t i = next_; i < events.size() && events[i].tick == now; ++i) {
             const game::ReplayEvent& e = events[i];
-            if ((e.kind == game::ReplayEvent::Kind::LateLaunch) != late) {
+            const bool lateKind =
+                e.kind == game::ReplayEvent::Kind::LateLaunch || e.kind == game::ReplayEvent::Kind::LateDraws;
+            if (lateKind != late) {
+                continue;
+            }
+            if (e.kind == game::ReplayEvent::Kind::LateDraws) {
+                engine::Random::discard(static_cast<std::uint64_t>(e.target));
                 continue;
             }
             if (!apply(e)) {

@@ -47,6 +47,13 @@ void BattleRecorder::launch(const Cell& source, const Cell& target, bool late) {
     }
 }
 
+void BattleRecorder::draws(std::uint64_t count) {
+    if (current_ && count > 0) {
+        current_->events.push_back(
+            {engine::Time::tickCount(), ReplayEvent::Kind::LateDraws, 0, static_cast<int32_t>(count)});
+    }
+}
+
 void BattleRecorder::lift(const Cell& base) {
     if (current_) {
         current_->events.push_back(

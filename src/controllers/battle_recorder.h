@@ -34,6 +34,8 @@ public:
     /// The player's base `source` sends its units to `target` now. `late`: decided among the per-tick updates
     /// rather than the map's pointer events.
     static void launch(const Cell& source, const Cell& target, bool late = false);
+    /// A scripted player's turn took `count` random draws now, among the per-tick updates.
+    static void draws(std::uint64_t count);
     /// The province battle lifts `base` under the pointer now.
     static void lift(const Cell& base);
     /// Closes the open replay with the ticks completed and the current field hash, and returns it (nullopt when

@@ -13,6 +13,7 @@ struct ReplayEvent {
         Launch = 0,     // the player's base `source` sent its units to `target`, among the map's pointer events
         LateLaunch = 1, // the same, decided among the per-tick updates before the battle's own (a scripted player)
         Lift = 2,       // the province battle lifted base `target` under the pointer (the lifted one before drops)
+        LateDraws = 3,  // a scripted player's turn took `target` random draws among the updates (source 0)
     };
     std::uint64_t tick = 0;
     Kind kind = Kind::Launch;

@@ -393,13 +393,16 @@ nlohmann::json replayToJson(const BattleReplay& replay) {
     for (const ReplayTextField& field : kReplayTextFields) {
         object[field.name] = replay.*field.member;
     }
-    // Launches as [tick, source, target], a scripted player's as [tick, source, target, 1], lifts as [tick, base].
+    // Launches as [tick, source, target], a scripted player's as [tick, source, target, 1], the draws of its turn as
+    // [tick, 0, draws, 3], lifts as [tick, base].
     nlohmann::json events = nlohmann::json::array();
     for (const ReplayEvent& e : replay.events) {
         if (e.kind == ReplayEvent::Kind::Lift) {
             events.push_back({e.tick, e.target});
         } else if (e.kind == ReplayEvent::Kind::LateLaunch) {
             events.push_back({e.tick, e.source, e.target, 1});
+        } else if (e.kind == ReplayEvent::Kind::LateDraws) {
+            events.push_back({e.tick, 0, e.target, 3});
         } else {
             events.push_back({e.tick, e.source, e.target});
         }
@@ -435,6 +438,15 @@ std::optional<ReplayEvent> eventFromJson(const nlohmann::json& json, std::uint64
         }
         event.kind = ReplayEvent::Kind::Lift;
         event.target = static_cast<int32_t>(*base);
+        return event;
+    }
+    if (json.size() == 4 && wholeIn(json[3], 3, 3)) {
+        const auto draws = wholeIn(json[2], 1, kMaxCount);
+        if (wholeIn(json[1], 0, 0) != 0 || !draws) {
+            return std::nullopt;
+        }
+        event.kind = ReplayEvent::Kind::LateDraws;
+        event.target = static_cast<int32_t>(*draws);
         return event;
     }
     const auto source = wholeIn(json[1], 1, kMaxCount);
