@@ -4,6 +4,7 @@
 #include "ads/interstitial_ads.h"
 #include "ads/rewarded_video_ads.h"
 #include "app/campaign_controls.h"
+#include "app/replay.h"
 #include "app/sound_setup.h"
 #include "battle/battle_templates.h"
 #include "engine/engine.h"
@@ -397,6 +398,19 @@ void buildChooseCountryScene() {
         shade.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-250, -244}, {250, -214}};
         shade.color = Color::bytes(10, 16, 28, 200);
         addText(last, recaps.back().summary(), 17, shade.rect, engine::layer::kUi + 5);
+    }
+
+    // The last battle can be watched again once one is stored whole; the replay comes back here.
+    if (const auto replays = game::StoredKeys::readBattleReplays(platform::prefs());
+        !replays.empty() && replays.back()) {
+        GameObject& watch = scene.create("WatchBar");
+        watch.addComponent<engine::UiGroup>().rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-120, -382}, {120, -338}};
+        GameObject& button = addButton(
+            watch, "WatchLastBattle", "Watch last battle", UiRect::stretch(), engine::layer::kUi + 2,
+            [] { watchLastBattle(); }, Color::bytes(52, 84, 140));
+        if (auto* caption = button.getComponentInChildren<engine::Text>()) {
+            caption->fontSize = 22;
+        }
     }
 
     GameObject& settingsRoot = scene.create("SettingsController");

@@ -347,8 +347,10 @@ std::string gateSceneLoad(const std::string& scene) {
     if (session.entering) {
         return scene == battleScene(session.replay) ? scene : std::string(); // the replay's battle comes first
     }
-    if (!session.watch.backToCampaign) {
-        return ""; // the battle's own end (and anything else) waits: the run ends on the battle's last tick
+    if (!session.watch.backToCampaign || (session.ended && session.verdictShownAt < 0)) {
+        // The battle's own end (and anything else) waits: the run ends on the battle's last tick, or the verdict on
+        // that field shows before the campaign screen comes back.
+        return "";
     }
     putBack(session);
     gSession.reset();
