@@ -579,6 +579,19 @@ std::vector<std::optional<BattleReplay>> StoredKeys::readBattleReplays(const pla
     return replays;
 }
 
+bool StoredKeys::storeBattleReplayJson(platform::PrefsStore& store, std::string_view entry) {
+    std::string error;
+    const std::optional<nlohmann::json> json =
+        platform::JsonSerializer::read<nlohmann::json>(std::string(entry), &error);
+    std::string why = error.empty() ? "is no JSON text" : error;
+    const std::optional<BattleReplay> replay = json ? replayFromJson(*json, why) : std::nullopt;
+    if (!replay) {
+        engine::log::warn("A battle replay to add " + why + "; it is not kept");
+        return false;
+    }
+    return storeBattleReplay(store, *replay);
+}
+
 bool StoredKeys::storeBattleReplay(platform::PrefsStore& store, const BattleReplay& replay) {
     if (replay.events.size() > kMaxReplayEvents) {
         engine::log::warn("A battle of " + std::to_string(replay.events.size()) +

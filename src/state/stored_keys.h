@@ -140,6 +140,9 @@ public:
     static std::vector<std::optional<BattleReplay>> readBattleReplays(const platform::PrefsStore& store);
     /// Adds `replay` after the stored usable ones, dropping the oldest beyond kMaxBattleReplays.
     static bool storeBattleReplay(platform::PrefsStore& store, const BattleReplay& replay);
+    /// Adds the replay that `entry` (one element of the stored list) describes, as storeBattleReplay does; false,
+    /// with a log line, when it is not one that reads back.
+    static bool storeBattleReplayJson(platform::PrefsStore& store, std::string_view entry);
 };
 
 } // namespace game
