@@ -64,6 +64,7 @@ struct Session {
     std::uint64_t hold = 0;
     std::uint64_t service = 0;
     double verdictShownAt = -1;
+    engine::Ref<engine::Text> banner; // "Replay x2" along the top, the verdict at the end
 };
 
 std::optional<Session> gSession;
@@ -198,14 +199,9 @@ private:
             gVerdict = judge(session);
             engine::log::info(gVerdict.line);
             session.verdictShownAt = engine::Time::unscaledTime();
-            if (ReplayDriver* driver = session.driver.get()) {
-                auto& text = driver->gameObject().addComponent<engine::Text>(engine::layer::kUi + 400);
-                text.rect = engine::UiRect{{0.5f, 0.5f}, {0.5f, 0.5f}, {-420, -40}, {420, 40}};
-                text.fontSize = engine::Screen::pixels(26);
-                text.fontStyle = engine::FontStyle::Bold;
-                text.color = {1, 1, 1, 1};
-                text.text = gVerdict.same ? "Replay over: the field ends as the battle did"
-                                          : "Replay over: the field differs from the battle's";
+            if (engine::Text* text = session.banner.get()) {
+                text->text = gVerdict.same ? "Replay over: the field ends as the battle did"
+                                           : "Replay over: the field differs from the battle's";
             }
             return;
         }
@@ -319,6 +315,18 @@ bool startReplay(const game::BattleReplay& replay, const ReplayWatch& watch, std
     engine::GameObject& object = engine::Scene::current().create("Replay");
     object.persistent = true;
     session.driver = &object.addComponent<ReplayDriver>();
+    // Over the battle's own panels, along the top, so the field and the result stay in view.
+    const auto pt = [](float points) { return engine::Screen::pixels(points); };
+    auto& band = object.addComponent<engine::TextureImage>(engine::layer::kUi + 400);
+    band.rect = engine::UiRect{{0.5f, 0}, {0.5f, 0}, {-pt(300), pt(8)}, {pt(300), pt(44)}};
+    band.color = engine::Color::bytes(10, 16, 28, 210);
+    auto& text = object.addComponent<engine::Text>(engine::layer::kUi + 405);
+    text.rect = band.rect;
+    text.fontSize = pt(20);
+    text.fontStyle = engine::FontStyle::Bold;
+    text.color = {1, 1, 1, 1};
+    text.text = "Replay of " + replay.summary() + (watch.speed > 1 ? "  \u00D7" + std::to_string(watch.speed) : "");
+    session.banner = &text;
     engine::Engine::get().startNextLoad({replay.startTick, replay.seed, replay.stream});
     engine::SceneManager::loadScene(battleScene(replay));
     engine::log::info("Replaying " + replay.summary() + " at x" + std::to_string(watch.speed));
