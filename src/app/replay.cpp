@@ -253,6 +253,8 @@ void setUp(const game::BattleReplay& replay) {
     settings.opponentLevel = replay.opponentLevel;
     settings.risingOpponents = replay.risingOpponents;
     game::opponentOverride = static_cast<game::Opponent>(replay.opponent);
+    game::BattleRecorder::replayClockTick =
+        replay.province ? std::optional<std::uint64_t>(replay.clockTick) : std::nullopt;
 }
 
 /// Puts back what the replay set aside; the next scene load (the campaign screen) goes on from the live clock as
@@ -273,6 +275,7 @@ void putBack(Session& session) {
     platform::setAnalytics(std::move(live.analytics));
     engine::Time::setTimeScale(live.timeScale);
     game::BattleRecorder::replaying = false;
+    game::BattleRecorder::replayClockTick.reset();
     if (engine::Engine::exists()) {
         engine::Engine& engine = engine::Engine::get();
         const std::uint64_t watched = engine::Time::tickCount() > session.replay.startTick

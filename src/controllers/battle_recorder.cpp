@@ -30,6 +30,7 @@ void BattleRecorder::begin(BattleReplay replay) {
     replay.seed = engine::Random::runSeed();
     replay.stream = engine::Engine::exists() ? engine::Engine::get().sceneStream() : 0;
     replay.startTick = engine::Time::tickCount();
+    replay.clockTick = replay.startTick;
     if (engine::Scene::exists()) {
         const engine::Camera& camera = engine::Scene::current().camera();
         replay.viewWidth = camera.viewportWidth();
@@ -44,6 +45,12 @@ void BattleRecorder::launch(const Cell& source, const Cell& target, bool late) {
         current_->events.push_back({engine::Time::tickCount(),
                                     late ? ReplayEvent::Kind::LateLaunch : ReplayEvent::Kind::Launch,
                                     static_cast<int32_t>(source.id), static_cast<int32_t>(target.id)});
+    }
+}
+
+void BattleRecorder::clockStarts() {
+    if (current_) {
+        current_->clockTick = engine::Time::tickCount();
     }
 }
 

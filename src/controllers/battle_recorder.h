@@ -26,6 +26,9 @@ public:
     /// On while a replay runs: nothing is opened or noted, and the battle controllers take no pointer input (the
     /// replay's decisions stand in for it, and a pointer over the field must not lift a base).
     static inline bool replaying = false;
+    /// While a province battle is replayed: the tick its clock starts on, whatever its camera does meanwhile (a
+    /// screen that changes shape during the flight ends the flight early).
+    static inline std::optional<std::uint64_t> replayClockTick;
 
     /// Opens the replay of a battle whose scene started this tick; `replay` carries the battle's kind, field and
     /// settings, and the run's seed, stream, start tick and screen are filled in here. A replay still open is
@@ -34,6 +37,8 @@ public:
     /// The player's base `source` sends its units to `target` now. `late`: decided among the per-tick updates
     /// rather than the map's pointer events.
     static void launch(const Cell& source, const Cell& target, bool late = false);
+    /// The battle's clock starts now (a province battle's once its camera has settled).
+    static void clockStarts();
     /// A scripted player's turn took `count` random draws now, among the per-tick updates.
     static void draws(std::uint64_t count);
     /// The province battle lifts `base` under the pointer now.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace game {
@@ -160,10 +161,14 @@ void SingleCountryMainController::loadCountry() {
 
 engine::Routine SingleCountryMainController::startClockWhenSettled() {
     // The field shows during the camera's flight, but nothing moves on it until the player can see it.
-    while (map.get() && map->isFlying()) {
+    // A replay starts the clock on the tick the battle's did: a screen that changed shape during the flight (a
+    // phone turned, a resized window) ends the flight at once.
+    const std::optional<std::uint64_t> replayed = BattleRecorder::replayClockTick;
+    while (map.get() && (replayed ? engine::Time::tickCount() < *replayed : map->isFlying())) {
         co_await engine::nextFrame();
     }
     clockRunning_ = true;
+    BattleRecorder::clockStarts();
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
     opponent = opponentOverride.value_or(opponentForLevel(gameInstance->gameSettings.opponentLevel, false, 0));

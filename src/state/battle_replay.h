@@ -41,11 +41,12 @@ struct BattleReplay {
     int32_t opponent = 0;  // how the bot played, as the battle resolved it
     int32_t viewWidth = 0; // the screen the battle was fought on, pixels (a province field is sized to its shape)
     int32_t viewHeight = 0;
-    std::uint32_t seed = 0;          // the run's random seed
-    std::uint64_t stream = 0;        // the random stream of that seed the battle drew from
-    std::uint64_t startTick = 0;     // the battle scene's first tick
-    std::uint64_t endTick = 0;       // ticks completed when the battle scene was left
-    std::uint64_t endHash = 0;       // the field hash then
+    std::uint32_t seed = 0;      // the run's random seed
+    std::uint64_t stream = 0;    // the random stream of that seed the battle drew from
+    std::uint64_t startTick = 0; // the battle scene's first tick
+    std::uint64_t clockTick = 0; // the tick the battle's clock started on (a province battle's waits for its camera)
+    std::uint64_t endTick = 0;   // ticks completed when the battle scene was left
+    std::uint64_t endHash = 0;   // the field hash then
     std::vector<ReplayEvent> events; // in the order they were taken
 
     friend bool operator==(const BattleReplay&, const BattleReplay&) = default;

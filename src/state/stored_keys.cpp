@@ -361,6 +361,7 @@ struct ReplayTickField {
 constexpr ReplayTickField kReplayTickFields[] = {
     {"stream", &BattleReplay::stream},
     {"startTick", &BattleReplay::startTick},
+    {"clockTick", &BattleReplay::clockTick},
     {"endTick", &BattleReplay::endTick},
 };
 struct ReplayTextField {
@@ -518,8 +519,8 @@ std::optional<BattleReplay> replayFromJson(const nlohmann::json& json, std::stri
         return std::nullopt;
     }
     replay.endHash = std::stoull(hash->get<std::string>(), nullptr, 16);
-    if (replay.endTick < replay.startTick) {
-        why = "holds a replay that ends before it starts";
+    if (replay.endTick < replay.startTick || replay.clockTick < replay.startTick || replay.clockTick > replay.endTick) {
+        why = "holds a replay that ends before it starts or whose clock starts outside it";
         return std::nullopt;
     }
     const auto events = json.find("events");

@@ -106,8 +106,7 @@ std::string hashLine(const game::BattleReplay& replay) {
 
 TEST_F(ReplayRun, RecordedAutoplayBattlesEndOnTheirHashAtEverySpeed) {
     const fs::path world = record("world", {"--battles", "2", "--seed", "1"});
-    const fs::path province =
-        record("province", {"--battles", "2", "--seed", "3", "--game-mode", "province"});
+    const fs::path province = record("province", {"--battles", "2", "--seed", "3", "--game-mode", "province"});
     const Stored worldBefore = storedIn(world);
     const Stored provinceBefore = storedIn(province);
     ASSERT_EQ(worldBefore.replays.size(), 2u);
