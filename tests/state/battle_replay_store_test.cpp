@@ -26,6 +26,7 @@ BattleReplay replayNumber(int32_t n) {
     replay.seed = 4'000'000'000u + static_cast<std::uint32_t>(n);
     replay.stream = static_cast<std::uint64_t>(n);
     replay.startTick = 100 + static_cast<std::uint64_t>(n);
+    replay.clockTick = replay.startTick + 90;
     replay.endTick = replay.startTick + 3600;
     replay.endHash = 0xf000000000000000ull + static_cast<std::uint64_t>(n);
     replay.events = {{replay.startTick + 10, ReplayEvent::Kind::Lift, 0, 3},
@@ -83,6 +84,7 @@ TEST(BattleReplayStore, ADamagedEntryReadsAsUnusableInItsPlaceAndTheOthersStay) 
         {"a hash that is no hash", withField("hash", "\"12\"")},
         {"a tick that is text", withField("startTick", "\"100\"")},
         {"an end before the start", withField("endTick", "50")},
+        {"a clock started before the battle", withField("clockTick", "50")},
         {"a country name far too long", withField("own", "\"" + std::string(300, 'x') + "\"")},
         {"a decision before the battle", withField("events", "[[3,1,2]]")},
         {"a decision after the battle", withField("events", "[[99999,1,2]]")},
