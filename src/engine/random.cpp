@@ -17,7 +17,7 @@ std::mt19937& generator() {
 std::uint64_t gDraws = 0; // of the current stream
 std::uint32_t draw() {
     ++gDraws;
-    return generator()();
+    return static_cast<std::uint32_t>(generator()()); // the generator's values are 32-bit
 }
 } // namespace
 
