@@ -195,7 +195,8 @@ int Application::finish() {
             code_ = 1;
         }
         keepOpenBattle(); // a battle the run ends in is kept for a replay as far as it went
-        if (o.replay) {
+        if (o.replay && o.headless) {
+            // A window shows its verdict and goes on to the campaign screen; a headless run ends with it.
             const ReplayVerdict& verdict = lastReplayVerdict();
             if (!verdict.ended) {
                 std::fprintf(stderr, "flagfall: the replay stopped before its battle's end\n");
