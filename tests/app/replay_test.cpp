@@ -77,9 +77,9 @@ protected:
         std::ifstream in(out);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    /// Plays `battles` autoplay battles into the folder `name` and returns it.
-    fs::path record(const std::string& name, std::vector<std::string> extra) {
-        const fs::path data = temp_.path() / name;
+    /// Plays autoplay battles (`extra` says how many and how) into the folder `name` and returns it.
+    fs::path record(const std::string& name, const std::vector<std::string>& extra) {
+        fs::path data = temp_.path() / name;
         std::vector<std::string> args{"--headless", "--no-render", "--autoplay", "--data-dir", data.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         run(name, args);
@@ -125,7 +125,8 @@ TEST_F(ReplayRun, RecordedAutoplayBattlesEndOnTheirHashAtEverySpeed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data->filename().string() + " battle " + std::to_string(c.n) + " at x" + c.speed);
-        const std::optional<game::BattleReplay>& recorded = c.stored->replays[c.stored->replays.size() - c.n];
+        const std::optional<game::BattleReplay>& recorded =
+            c.stored->replays[c.stored->replays.size() - static_cast<std::size_t>(c.n)];
         ASSERT_TRUE(recorded);
         EXPECT_FALSE(recorded->events.empty()) << "the player's decisions are in the record";
         EXPECT_EQ(replay(*c.data, c.n, c.speed), hashLine(*recorded));

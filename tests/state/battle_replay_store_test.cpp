@@ -28,7 +28,7 @@ BattleReplay replayNumber(int32_t n) {
     replay.startTick = 100 + static_cast<std::uint64_t>(n);
     replay.clockTick = replay.startTick + 90;
     replay.endTick = replay.startTick + 3600;
-    replay.endHash = 0xf000000000000000ull + static_cast<std::uint64_t>(n);
+    replay.endHash = std::uint64_t{0xf000000000000000} + static_cast<std::uint64_t>(n);
     replay.events = {{replay.startTick + 10, ReplayEvent::Kind::Lift, 0, 3},
                      {replay.startTick + 10, ReplayEvent::Kind::Launch, 1, 3},
                      {replay.startTick + 50, ReplayEvent::Kind::LateDraws, 0, 7},
