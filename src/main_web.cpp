@@ -18,6 +18,7 @@
 #include "engine/texture.h"
 #include "engine/ui.h"
 #include "platform/prefs_store.h"
+#include "state/stored_keys.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -52,8 +53,10 @@ constexpr const char* kFullMap = "/assets/baked/world.ffmap";
 // kMaxPixels, never below 1. A phone's full ratio of 3 costs 2.25x the fill of ratio 2 for little to see.
 constexpr double kMaxPixelRatio = 2.0;
 constexpr double kMaxPixels = 2.6e6;
-// Options a page address may set (index.html?scene=BattleLab&seed=7); any other is ignored.
-const char* const kPageOptions[] = {"scene", "seed", "speed"};
+// Options a page address may set (index.html?scene=BattleLab&seed=7); any other is ignored. A stored battle plays
+// again with replay=N (and replay-speed=2 or 4); ticks=N with print-hash=1 ends a run on the field hash of tick N.
+const char* const kPageOptions[] = {"scene", "seed", "speed", "replay", "replay-speed", "ticks"};
+const char* const kPageSwitches[] = {"print-hash"};
 
 std::unique_ptr<app::Application> gApp;
 double gPixelRatio = 1;
@@ -146,6 +149,10 @@ std::vector<std::string> pageArguments(const std::string& query) {
     while (std::getline(lines, line)) {
         const auto eq = line.find('=');
         const std::string name = line.substr(0, eq);
+        if (std::find(std::begin(kPageSwitches), std::end(kPageSwitches), name) != std::end(kPageSwitches)) {
+            args.push_back("--" + name);
+            continue;
+        }
         if (eq == std::string::npos ||
             std::find(std::begin(kPageOptions), std::end(kPageOptions), name) == std::end(kPageOptions)) {
             continue;
@@ -234,6 +241,12 @@ EMSCRIPTEN_KEEPALIVE const char* flagfall_state() {
     }
     scratch() = state.dump();
     return scratch().c_str();
+}
+
+/// Adds one battle replay, in the form the store keeps it (a JSON object), after the stored ones: a battle recorded
+/// elsewhere can then be watched here. 1 when it was usable and stored.
+EMSCRIPTEN_KEEPALIVE int flagfall_add_replay(const char* entry) {
+    return entry && game::StoredKeys::storeBattleReplayJson(platform::prefs(), entry) ? 1 : 0;
 }
 
 /// 1 when the game has a scene of that name.

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/replay.h"
 #include "app/run_modes.h"
 #include "app/scene_state.h"
 #include "app/scenes.h"
@@ -101,6 +102,19 @@ bool Application::start() {
     }
     startSound(); // the stored volumes are the mixer's before anything plays
 
+    std::optional<game::BattleReplay> replay;
+    if (o.replay) {
+        replay = storedReplay(dataDir);
+        if (!replay) {
+            return false;
+        }
+        if (!o.windowGiven && replay->viewWidth >= 64 && replay->viewHeight >= 64) {
+            // A province field is sized to the screen's shape: the replay is fought on the battle's screen.
+            o.windowWidth = replay->viewWidth;
+            o.windowHeight = replay->viewHeight;
+        }
+    }
+
     std::uint32_t seed =
         o.seed ? *o.seed : static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine::Random::seed(seed);
@@ -135,8 +149,18 @@ bool Application::start() {
         engine_->setRenderer(std::move(window));
     }
     engine::Time::setTimeScale(o.speed);
+    engine_->loadGate = [](const std::string& scene) { return gateSceneLoad(scene); };
     startRunModes(o);
-    engine::SceneManager::loadScene(o.scene);
+    if (replay) {
+        std::string error;
+        if (!startReplay(*replay, ReplayWatch{o.replaySpeed, !o.headless}, error)) {
+            std::fprintf(stderr, "flagfall: cannot replay: %s\n", error.c_str());
+            code_ = 1;
+            return false;
+        }
+    } else {
+        engine::SceneManager::loadScene(o.scene);
+    }
     // The screenshot is taken inside the last frame, once its picture is drawn.
     engine_->endOfFrameHook = [this] {
         if (!options_.screenshot.empty() && options_.frames && frames_ + 1 == *options_.frames) {
@@ -174,6 +198,20 @@ int Application::finish() {
                          engine::quoteText(o.screenshot, 200).c_str());
             code_ = 1;
         }
+        keepOpenBattle(); // a battle the run ends in is kept for a replay as far as it went
+        if (o.replay && o.headless) {
+            // A window shows its verdict and goes on to the campaign screen; a headless run ends with it.
+            const ReplayVerdict& verdict = lastReplayVerdict();
+            if (!verdict.ended) {
+                std::fprintf(stderr, "flagfall: the replay stopped before its battle's end\n");
+                code_ = code_ ? code_ : 1;
+            } else {
+                std::fprintf(stderr, "flagfall: %s\n", verdict.line.c_str());
+                if (!verdict.same) {
+                    code_ = 1;
+                }
+            }
+        }
         if (o.printHash) {
             std::printf("field hash %016" PRIx64 " after %" PRIu64 " ticks\n", game::fieldHash(),
                         engine::Time::tickCount());
@@ -183,6 +221,7 @@ int Application::finish() {
             std::printf("%s\n", sceneState().dump().c_str());
             std::fflush(stdout);
         }
+        finishReplay();
         engine_.reset();
     }
     engine::Audio::close();
@@ -191,6 +230,30 @@ int Application::finish() {
         engine::log::closeFile();
     }
     return code_;
+}
+
+std::optional<game::BattleReplay> Application::storedReplay(const std::filesystem::path& dataDir) {
+    const std::vector<std::optional<game::BattleReplay>> replays =
+        game::StoredKeys::readBattleReplays(platform::prefs());
+    const auto n = static_cast<std::size_t>(*options_.replay);
+    if (replays.empty()) {
+        std::fprintf(stderr, "flagfall: no battle is recorded in %s to replay\n",
+                     engine::quoteText(dataDir.string(), 200).c_str());
+        code_ = 1;
+        return std::nullopt;
+    }
+    if (n > replays.size()) {
+        std::fprintf(stderr, "flagfall: --replay %zu: only %zu battle%s recorded\n", n, replays.size(),
+                     replays.size() == 1 ? " is" : "s are");
+        code_ = 2;
+        return std::nullopt;
+    }
+    const std::optional<game::BattleReplay>& replay = replays[replays.size() - n];
+    if (!replay) {
+        std::fprintf(stderr, "flagfall: recorded battle %zu is damaged and cannot be replayed (see flagfall.log)\n", n);
+        code_ = 1;
+    }
+    return replay;
 }
 
 int run(int argc, char** argv) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/options.h"
+#include "state/battle_replay.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ public:
     engine::Engine* engine() { return engine_.get(); }
 
 private:
+    /// The stored replay --replay names, or nullopt with the error printed and the exit code set.
+    std::optional<game::BattleReplay> storedReplay(const std::filesystem::path& dataDir);
     std::vector<std::string> args_;
     Options options_;
     std::unique_ptr<engine::Engine> engine_;

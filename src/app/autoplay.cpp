@@ -2,6 +2,7 @@
 
 #include "battle/bullet.h"
 #include "battle/cell.h"
+#include "controllers/battle_recorder.h"
 #include "controllers/bot_turn.h"
 #include "controllers/main_controller.h"
 #include "controllers/result_screen.h"
@@ -10,6 +11,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "platform/ad_network.h"
@@ -98,10 +100,22 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
             nextMove_ += play.period;
             if (controller->getGameResult() == Controller::GameState::InProgress) {
                 const double before = engine::Time::realtimeSinceStartup();
+                const int64_t lastAction = Controller::lastActionId;
+                const std::uint64_t drawn = engine::Random::drawCount();
                 // The seed bot's cap on the player's side is the world battle's for the bot.
                 game::takePolicyTurn(play.policy, controller->allCells, Controller::actionList, game::launchPosition, 1,
                                      play.maxLaunches > 0 ? play.maxLaunches : 2, play.limits);
                 decisionSeconds_ += engine::Time::realtimeSinceStartup() - before;
+                // These launches bypass the controller's send path, so the battle's replay is told of them here,
+                // with the random draws the turn took (a replay takes none of its own).
+                game::BattleRecorder::draws(engine::Random::drawCount() - drawn);
+                for (const auto& action : Controller::actionList) {
+                    game::Cell* from = action->fromCell.get();
+                    game::Cell* to = action->toCell.get();
+                    if (action->id >= lastAction && action->fromPlayerNumber == 1 && from && to) {
+                        game::BattleRecorder::launch(*from, *to, true);
+                    }
+                }
                 ++decisions_;
             }
         } else {

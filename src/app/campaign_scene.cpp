@@ -5,6 +5,7 @@
 #include "ads/rewarded_video_ads.h"
 #include "app/campaign_controls.h"
 #include "app/late_start.h"
+#include "app/replay.h"
 #include "app/sound_setup.h"
 #include "battle/battle_templates.h"
 #include "engine/engine.h"
@@ -466,9 +467,15 @@ void buildChooseCountryScene() {
                   }
               });
 
+    // The last battle can be watched again once one is stored whole: its control stands beside the start control,
+    // which then moves aside, so that neither covers the level. The replay comes back here.
+    const std::vector<std::optional<game::BattleReplay>> replays =
+        game::StoredKeys::readBattleReplays(platform::prefs());
+    const bool canWatch = !replays.empty() && replays.back();
     GameObject& startBar = scene.create("StartBar");
     auto& startGroup = startBar.addComponent<game::LabelCoverGroup>();
-    startGroup.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -kStartTop}, {170, -250}};
+    startGroup.rect = canWatch ? UiRect{{0.5f, 1}, {0.5f, 1}, {-240, -kStartTop}, {40, -250}}
+                               : UiRect{{0.5f, 1}, {0.5f, 1}, {-170, -kStartTop}, {170, -250}};
     startGroup.map = &map; // no name shows cut under the control
     GameObject& startControl = addButton(
         startBar, "StartGame", "Start battle \u25B6", UiRect::stretch(), engine::layer::kUi + 2, [] {},
@@ -487,6 +494,19 @@ void buildChooseCountryScene() {
         shade.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {-250, -244}, {250, -214}};
         shade.color = Color::bytes(10, 16, 28, 200);
         addText(last, recaps.back().summary(), 17, shade.rect, engine::layer::kUi + 5);
+    }
+
+    if (canWatch) {
+        GameObject& watch = scene.create("WatchBar");
+        auto& watchGroup = watch.addComponent<game::LabelCoverGroup>();
+        watchGroup.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {52, -kStartTop}, {240, -250}};
+        watchGroup.map = &map;
+        GameObject& button = addButton(
+            watch, "WatchLastBattle", "Watch last battle", UiRect::stretch(), engine::layer::kUi + 2,
+            [] { watchLastBattle(); }, Color::bytes(52, 84, 140));
+        if (auto* caption = button.getComponentInChildren<engine::Text>()) {
+            caption->fontSize = 22;
+        }
     }
 
     GameObject& settingsRoot = scene.create("SettingsController");

@@ -155,6 +155,7 @@ const Valued kValued[] = {
          }
          o.windowWidth = width;
          o.windowHeight = height;
+         o.windowGiven = true;
          return {};
      }},
     {"--pixel-ratio",
@@ -164,6 +165,23 @@ const Valued kValued[] = {
              return "pixels per point, from 0.5 to 4 (a phone's screen has 2 to 3)";
          }
          o.pixelRatio = static_cast<float>(ratio);
+         return {};
+     }},
+    {"--replay",
+     [](Options& o, const std::string& v) -> std::string {
+         int n = 0;
+         if (!parseWhole(v, n) || n < 1 || n > 20) {
+             return "which stored battle, 1 (the last) to 20";
+         }
+         o.replay = n;
+         return {};
+     }},
+    {"--replay-speed",
+     [](Options& o, const std::string& v) -> std::string {
+         if (v != "1" && v != "2" && v != "4") {
+             return "1, 2 or 4";
+         }
+         o.replaySpeed = v[0] - '0';
          return {};
      }},
     {"--data-dir",
@@ -241,6 +259,8 @@ std::string usage() {
            "  --player-policy P   with --autoplay: scripted (default), classic, tactician, general or marshal\n"
            "  --bot-policy Q      with --autoplay: the opponent, classic, tactician, general or marshal\n"
            "  --events            print the recorded analytics events, oldest first, and exit\n"
+           "  --replay N          re-run stored battle N (1 the last, up to 20) and check it ends as it did\n"
+           "  --replay-speed S    with --replay: 1, 2 or 4 times as fast (the same ticks)\n"
            "  --verbose           log to stderr too\n"
            "  --help, --version\n";
 }
@@ -291,6 +311,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         r.error = "option --battles needs --autoplay";
     } else if ((o.playerPolicy != "scripted" || !o.botPolicy.empty() || o.level || o.ownCountry) && !o.autoplay) {
         r.error = "options --level, --own-country, --player-policy and --bot-policy need --autoplay";
+    } else if (o.replaySpeed != 1 && !o.replay) {
+        r.error = "option --replay-speed needs --replay";
+    } else if (o.replay && (o.autoplay || o.captureLevels || o.sceneGiven)) {
+        r.error = "option --replay cannot be used with --autoplay, --capture-levels or --scene";
     } else if (o.autoplay && o.captureLevels) {
         r.error = "options --autoplay and --capture-levels cannot be used together";
     }

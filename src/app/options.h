@@ -31,11 +31,14 @@ struct Options {
     std::string botPolicy;                 ///< with --autoplay: the opponent, over the settings; empty: the settings'
     bool events = false;                   ///< print the recorded analytics events and exit
     bool scratchData = false;              ///< the data folder is thrown away after the run: writes are not synced
+    std::optional<int> replay;             ///< re-run the stored battle N, 1 the last one
+    int replaySpeed = 1;                   ///< with --replay: 1, 2 or 4 ticks per tick of time
     std::string gameMode = "country";      ///< the campaign screen's battle kind: "country" or "province"
     std::string palette;                   ///< owner colours for this run: "standard", "colour-blind"; empty: stored
     int windowWidth = 1280;                ///< window or headless picture size in pixels
     int windowHeight = 720;
-    float pixelRatio = 1; ///< drawing pixels per point: sets how large the smallest labels and touch targets are
+    bool windowGiven = false; ///< --window was given (a replay otherwise takes its battle's screen size)
+    float pixelRatio = 1;     ///< drawing pixels per point: sets how large the smallest labels and touch targets are
     std::string screenshot;
     bool verbose = false;
     bool help = false;

@@ -1,5 +1,6 @@
 #include "app/pause_menu_setup.h"
 
+#include "controllers/battle_recorder.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -113,7 +114,9 @@ engine::GameObject& addPauseMenu(std::function<bool()> countDecidedOutcome) {
 
 void addBattleSpeed(engine::GameObject& host, engine::GameObject& pauseMenu) {
     auto& speed = host.addComponent<game::BattleSpeed>();
-    speed.speed = game::PlaySettings::read(platform::prefs()).battleSpeed;
+    // A replay runs at the speed it was asked for; its control starts there, not at the stored battle speed.
+    speed.speed = game::BattleRecorder::replaying ? game::PlaySettings::kNormalSpeed
+                                                  : game::PlaySettings::read(platform::prefs()).battleSpeed;
     speed.pauseMenu = pauseMenu.getComponent<game::PauseMenu>();
     speed.shownWith = &pauseMenu;
     auto& button = host.addComponent<engine::Button>(engine::layer::kUi + 2);

@@ -267,9 +267,11 @@ void Cell::hitAndHideArrow(engine::GameObject& targetCellObj) {
 }
 
 const Cell::Placement& Cell::placement() const {
-    const uint64_t frame = engine::Time::frameCount();
-    if (placementFrame_ != frame) {
-        placementFrame_ = frame;
+    // Once per tick, not per displayed frame: a base lifted between two ticks of one frame (a hover at ×2) moves
+    // its projectiles and their aim on the very next tick, as it does when every frame runs a single tick.
+    const uint64_t tick = engine::Time::tickCount();
+    if (placementTick_ != tick) {
+        placementTick_ = tick;
         placement_.toWorld = transform().worldMatrix();
         placement_.toLocal = placement_.toWorld.inverse();
         placement_.heading = std::atan2(placement_.toWorld.b, placement_.toWorld.a) * kRadToDeg;

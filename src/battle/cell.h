@@ -109,8 +109,8 @@ public:
     void hitOtherCell(engine::GameObject& targetCellObj) { hitOtherCell(targetCellObj, false); }
     void hitAndHideArrow(engine::GameObject& targetCellObj);
 
-    /// The base's world placement, its inverse and its world heading in degrees, evaluated at most once per frame:
-    /// every projectile hanging under the base shares them.
+    /// The base's world placement, its inverse and its world heading in degrees, evaluated at most once per tick:
+    /// every projectile hanging under the base shares them. Read during ticks only.
     struct Placement {
         engine::Affine toWorld;
         engine::Affine toLocal;
@@ -128,7 +128,7 @@ public:
 private:
     float calculateTravelTime(const engine::Transform& from, const engine::Transform& to) const;
     mutable Placement placement_;
-    mutable uint64_t placementFrame_ = UINT64_MAX;
+    mutable uint64_t placementTick_ = UINT64_MAX;
     void followPointer();
 };
 

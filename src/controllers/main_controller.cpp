@@ -2,6 +2,7 @@
 
 #include "battle/cell.h"
 #include "controllers/base_pick.h"
+#include "controllers/battle_recorder.h"
 #include "controllers/bot_turn.h"
 #include "engine/camera.h"
 #include "engine/data_folder.h"
@@ -150,6 +151,20 @@ void MainController::awake() {
     if (GameInstance::TEST_MODE) {
         startRoutine(TakeScreenshotAndShare());
     }
+
+    BattleReplay replay;
+    replay.level = gameInstance->currentLevel;
+    replay.ownCountry = gameInstance->choosenCountry ? gameInstance->choosenCountry->name : "";
+    replay.enemyCountry = gameInstance->enemyCountry ? gameInstance->enemyCountry->name : "";
+    replay.enemyDifficultyLevel = settings.enemyDifficultyLevel;
+    replay.enemyInitialAmount = settings.enemyInitialAmount;
+    replay.enemyProductionSpeed = settings.enemyProductionSpeed;
+    replay.enemyMaxAmount = settings.enemyMaxAmount;
+    replay.selectedWeapon = settings.selectedWeapon;
+    replay.opponentLevel = settings.opponentLevel;
+    replay.risingOpponents = settings.risingOpponents;
+    replay.opponent = static_cast<int32_t>(opponent);
+    BattleRecorder::begin(std::move(replay));
 }
 
 void MainController::update() {
@@ -390,6 +405,9 @@ const mapkit::Country* MainController::countryUnderPointer(mapkit::PlanePoint pl
 }
 
 void MainController::onCountryEnter(int countryIndex, int /*regionIndex*/) {
+    if (BattleRecorder::replaying) {
+        return;
+    }
     Cell* entered = baseOfCountry(countryIndex);
     if (!entered) {
         return;
@@ -407,6 +425,9 @@ void MainController::onCountryEnter(int countryIndex, int /*regionIndex*/) {
 }
 
 void MainController::onCountryExit(int countryIndex, int /*regionIndex*/) {
+    if (BattleRecorder::replaying) {
+        return;
+    }
     Cell* left = baseOfCountry(countryIndex);
     if (!left) {
         return;
@@ -419,6 +440,9 @@ void MainController::onCountryExit(int countryIndex, int /*regionIndex*/) {
 }
 
 void MainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    if (BattleRecorder::replaying) {
+        return;
+    }
     mapkit::WorldMap* worldMap = map.get();
     if (!worldMap) {
         return;
@@ -454,15 +478,15 @@ void MainController::cancelAim(Cell& attacker) {
 
 void MainController::launchAttack(Cell& attacker, Cell& target, int targetCountryIndex) {
     setSelected(false);
-    attacker.hitAndHideArrow(target.gameObject());
+    sendUnits(attacker, target);
     attackerCell = nullptr;
     onCountryExit(targetCountryIndex, 0);
-    if (engine::GameObject* hand = handIcon.get(); hand && hand->activeSelf()) {
-        hand->setActive(false);
-    }
 }
 
 void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    if (BattleRecorder::replaying) {
+        return;
+    }
     mapkit::WorldMap* worldMap = map.get();
     const bool tap = worldMap && press_.up(pointerOnScreen());
     pressedBase_ = nullptr;
@@ -503,6 +527,24 @@ void MainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*
         return;
     }
     launchAttack(*attacker, *target, index);
+}
+
+void MainController::sendUnits(Cell& attacker, Cell& target) {
+    BattleRecorder::launch(attacker, target);
+    attacker.hitAndHideArrow(target.gameObject());
+    if (engine::GameObject* hand = handIcon.get(); hand && hand->activeSelf()) {
+        hand->setActive(false);
+    }
+}
+
+bool MainController::replayLaunch(int32_t source, int32_t target) {
+    Cell* from = cellWithId(allCells, source);
+    Cell* to = cellWithId(allCells, target);
+    if (!from || !to) {
+        return false;
+    }
+    sendUnits(*from, *to);
+    return true;
 }
 
 void MainController::makeBotHit() {

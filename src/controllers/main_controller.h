@@ -94,6 +94,12 @@ public:
     /// True while a base chosen by a tap waits for the tap that says where its units go (`attackerCell`).
     bool hasSelection() const { return selected_; }
 
+    /// The one place a player's launch is decided, whatever gesture chose it: `attacker` (the player's) sends its
+    /// units to `target`, the aiming arrow goes and the tutorial hand with it; noted for the battle's replay.
+    void sendUnits(Cell& attacker, Cell& target);
+    /// A replay's launch from the base with cell id `source` to `target`; false when either is not on the field.
+    bool replayLaunch(int32_t source, int32_t target);
+
     /// One bot turn: up to botMaxSimultanouesHits of its bases, in a random order, each launch at a random base
     /// that is not the bot's. Draws come from the engine's seeded stream.
     void makeBotHit();

@@ -2,6 +2,7 @@
 
 #include "battle/cell.h"
 #include "controllers/base_pick.h"
+#include "controllers/battle_recorder.h"
 #include "controllers/bot_turn.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace game {
@@ -77,6 +79,24 @@ void SingleCountryMainController::awake() {
         mapkit::WorldMap* m = c ? c->map.get() : nullptr;
         return province && m ? m->getProvinceIndex(province) : -1;
     };
+
+    const GameSettings& settings = gameInstance->gameSettings;
+    BattleReplay replay;
+    replay.province = true;
+    replay.ownCountry = gameInstance->choosenCountry ? gameInstance->choosenCountry->name : "";
+    replay.enemyCountry = gameInstance->enemyCountry ? gameInstance->enemyCountry->name : "";
+    replay.provinceCountry = gameInstance->singleChosenCountry ? gameInstance->singleChosenCountry->name : "";
+    replay.enemyDifficultyLevel = settings.enemyDifficultyLevel;
+    replay.enemyInitialAmount = settings.enemyInitialAmount;
+    replay.enemyProductionSpeed = settings.enemyProductionSpeed;
+    replay.enemyMaxAmount = settings.enemyMaxAmount;
+    replay.selectedWeapon = settings.selectedWeapon;
+    replay.opponentLevel = settings.opponentLevel;
+    replay.risingOpponents = settings.risingOpponents;
+    // The same choice the clock's start makes.
+    replay.opponent =
+        static_cast<int32_t>(opponentOverride.value_or(opponentForLevel(settings.opponentLevel, false, 0)));
+    BattleRecorder::begin(std::move(replay));
 }
 
 void SingleCountryMainController::update() {
@@ -139,7 +159,7 @@ void SingleCountryMainController::cancelAim(Cell& attacker) {
 
 void SingleCountryMainController::launchAttack(Cell& attacker, Cell& target) {
     setSelected(false);
-    attacker.hitAndHideArrow(target.gameObject());
+    sendUnits(attacker, target);
     attackerCell = nullptr;
 }
 
@@ -194,10 +214,14 @@ void SingleCountryMainController::loadCountry() {
 
 engine::Routine SingleCountryMainController::startClockWhenSettled() {
     // The field shows during the camera's flight, but nothing moves on it until the player can see it.
-    while (map.get() && map->isFlying()) {
+    // A replay starts the clock on the tick the battle's did: a screen that changed shape during the flight (a
+    // phone turned, a resized window) ends the flight at once.
+    const std::optional<std::uint64_t> replayed = BattleRecorder::replayClockTick;
+    while (map.get() && (replayed ? engine::Time::tickCount() < *replayed : map->isFlying())) {
         co_await engine::nextFrame();
     }
     clockRunning_ = true;
+    BattleRecorder::clockStarts();
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
     opponent = opponentOverride.value_or(opponentForLevel(gameInstance->gameSettings.opponentLevel, false, 0));
@@ -251,6 +275,11 @@ void SingleCountryMainController::changeCountry(const std::string& countryName) 
         return;
     }
     clearField();
+    if (BattleRecorder::recording()) {
+        // A replay re-runs a battle from its scene's start; a field swapped in place mid-scene has no such start.
+        engine::log::info("Province battle: the field changes in place; this battle is not kept for a replay");
+        BattleRecorder::drop();
+    }
     gameInstance->singleChosenCountry = country;
     loadCountry();
 }
@@ -380,6 +409,9 @@ const mapkit::Country* SingleCountryMainController::nextPlayableCountry(int inde
 }
 
 void SingleCountryMainController::onProvinceEnter(int provinceIndex, int /*regionIndex*/) {
+    if (BattleRecorder::replaying) {
+        return;
+    }
     mapkit::WorldMap* worldMap = map.get();
     const mapkit::Province* province = worldMap ? worldMap->getProvince(provinceIndex) : nullptr;
     Cell* entered = province ? baseOfProvince(province->id) : nullptr;
@@ -389,14 +421,34 @@ void SingleCountryMainController::onProvinceEnter(int provinceIndex, int /*regio
     if (Cell* attacker = cellOf(attackerCell); attacker && attacker->id == entered->id) {
         return;
     }
+    liftBase(*entered, provinceIndex);
+}
+
+void SingleCountryMainController::liftBase(Cell& entered, int provinceIndex) {
+    BattleRecorder::lift(entered);
     if (Cell* lifted = liftedBase()) {
         lifted->transform().setPosition(lifted->transform().position() - lift());
     }
-    entered->transform().setPosition(entered->transform().position() + lift());
+    entered.transform().setPosition(entered.transform().position() + lift());
     lastProvinceIndex = provinceIndex;
 }
 
+bool SingleCountryMainController::replayLift(int32_t base) {
+    Cell* entered = cellWithId(allCells, base);
+    mapkit::WorldMap* worldMap = map.get();
+    const mapkit::Province* province =
+        entered && entered->entityDecorator ? entered->entityDecorator->province : nullptr;
+    if (!province || !worldMap) {
+        return false;
+    }
+    liftBase(*entered, worldMap->getProvinceIndex(province));
+    return true;
+}
+
 void SingleCountryMainController::onMouseDown(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    if (BattleRecorder::replaying) {
+        return;
+    }
     mapkit::WorldMap* worldMap = map.get();
     if (!worldMap || !clockRunning_) {
         return; // no drag opens before the player can see the field
@@ -422,6 +474,9 @@ void SingleCountryMainController::onMouseDown(float /*x*/, float /*y*/, int /*bu
 }
 
 void SingleCountryMainController::onMouseRelease(float /*x*/, float /*y*/, int /*buttonIndex*/) {
+    if (BattleRecorder::replaying) {
+        return;
+    }
     mapkit::WorldMap* worldMap = map.get();
     const bool tap = worldMap && press_.up(pointerOnScreen());
     pressedBase_ = nullptr;
@@ -450,6 +505,21 @@ void SingleCountryMainController::onMouseRelease(float /*x*/, float /*y*/, int /
     } else {
         cancelAim(*attacker);
     }
+}
+
+void SingleCountryMainController::sendUnits(Cell& attacker, Cell& target) {
+    BattleRecorder::launch(attacker, target);
+    attacker.hitAndHideArrow(target.gameObject());
+}
+
+bool SingleCountryMainController::replayLaunch(int32_t source, int32_t target) {
+    Cell* from = cellWithId(allCells, source);
+    Cell* to = cellWithId(allCells, target);
+    if (!from || !to) {
+        return false;
+    }
+    sendUnits(*from, *to);
+    return true;
 }
 
 void SingleCountryMainController::makeBotHit() {

@@ -95,6 +95,15 @@ public:
     /// True while a base chosen by a tap waits for the tap that says where its units go (`attackerCell`).
     bool hasSelection() const { return selected_; }
 
+    /// The one place a player's launch is decided, whatever gesture chose it: `attacker` (the player's) sends its
+    /// units to `target` and its arrow goes; noted for the battle's replay.
+    void sendUnits(Cell& attacker, Cell& target);
+    /// A replay's launch from the base with cell id `source` to `target`; false when either is not on the field.
+    bool replayLaunch(int32_t source, int32_t target);
+    /// A replay's lift of the base with cell id `base`, as the pointer entering its province lifts it; false when
+    /// it is not on the field.
+    bool replayLift(int32_t base);
+
     /// One bot turn, as in the world battle; skipped once the outcome is decided.
     void makeBotHit();
     /// InProgress while both sides own a base (transfers in flight do not count); PlayerWon when only the player
@@ -136,6 +145,9 @@ private:
     Cell* liftedBase() const;
     engine::Vec3 lift() const { return {zoomLevel, zoomLevel, 0}; }
     void clearField();
+    /// Lifts `entered` (standing on the province of map index `provinceIndex`) and drops the base lifted before;
+    /// noted for the battle's replay, as the lift moves the base and the units that hang under it.
+    void liftBase(Cell& entered, int provinceIndex);
     /// The camera on the fought country: on a tall screen its bases fill the screen between the controls, on a
     /// wide one the whole country shows.
     void frameField(float duration);

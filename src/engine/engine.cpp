@@ -24,15 +24,18 @@ namespace engine {
 namespace {
 Engine* gEngine = nullptr;
 
-// Trigger ids pack the object's slot above a 40-bit serial so a contact pair resolves without a search.
-constexpr int kSerialBits = 40;
+// Trigger ids pack the object's serial above its slot: the broad phase reports new contacts sorted by id, so
+// contacts of one tick reach the objects in their creation order, whatever slots earlier scenes or objects that take
+// no part in the rules (effects drawn only in a window) left free. The slot resolves a pair without a search.
+constexpr int kSlotBits = 24;
+constexpr std::uint64_t kSlotMask = (1ULL << kSlotBits) - 1;
 std::uint64_t triggerId(ObjectId id) {
-    return (static_cast<std::uint64_t>(id.slot) << kSerialBits) | (id.serial & ((1ULL << kSerialBits) - 1));
+    return (id.serial << kSlotBits) | (static_cast<std::uint64_t>(id.slot) & kSlotMask);
 }
 GameObject* resolveTrigger(const Scene& scene, std::uint64_t packed) {
-    GameObject* g = scene.atSlot(static_cast<std::uint32_t>(packed >> kSerialBits));
-    constexpr std::uint64_t mask = (1ULL << kSerialBits) - 1;
-    return g && (g->id().serial & mask) == (packed & mask) ? g : nullptr;
+    GameObject* g = scene.atSlot(static_cast<std::uint32_t>(packed & kSlotMask));
+    constexpr std::uint64_t serialMask = (1ULL << (64 - kSlotBits)) - 1;
+    return g && (g->id().serial & serialMask) == (packed >> kSlotBits) ? g : nullptr;
 }
 } // namespace
 
@@ -196,6 +199,15 @@ void Engine::advanceFade(double realSeconds) {
 void Engine::afterTickLoad() {
     if (SceneManager::pending_.empty() || fadingOut()) {
         return;
+    }
+    if (loadGate) {
+        std::string next = loadGate(SceneManager::pending_);
+        if (next.empty() || !SceneManager::has(next)) {
+            log::info("the load of scene \"" + SceneManager::pending_ + "\" was withdrawn");
+            SceneManager::pending_.clear();
+            return;
+        }
+        SceneManager::pending_ = std::move(next);
     }
     if (config_.sceneFadeSeconds > 0 && renderer_) {
         beginFadeOut();
@@ -508,8 +520,26 @@ void Engine::applySceneLoad() {
     contacts_.clear();
     SceneManager::active_ = name;
     // Every load starts its own random stream, so a battle's draws depend on the seed and nothing before it.
-    Random::beginStream(sceneLoads_);
-    log::info("scene \"" + name + "\" loaded (random stream " + std::to_string(sceneLoads_) + " of seed " +
+    sceneStream_ = sceneLoads_;
+    if (nextLoad_) {
+        const LoadStart start = *nextLoad_;
+        nextLoad_.reset();
+        if (start.tick) {
+            const double shift = (static_cast<double>(*start.tick) - static_cast<double>(Time::tick_)) * kTickSeconds;
+            scene_->shiftSchedule(shift);
+            Time::tick_ = *start.tick;
+            Time::now_ = static_cast<double>(Time::tick_) * kTickSeconds;
+            log::info("the game clock moves to tick " + std::to_string(Time::tick_));
+        }
+        if (start.seed) {
+            Random::seed(*start.seed);
+        }
+        if (start.stream) {
+            sceneStream_ = *start.stream;
+        }
+    }
+    Random::beginStream(sceneStream_);
+    log::info("scene \"" + name + "\" loaded (random stream " + std::to_string(sceneStream_) + " of seed " +
               std::to_string(Random::runSeed()) + ")");
     ++sceneLoads_;
     SceneManager::builders_[name]();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ private:
     static inline std::map<std::string, Builder> builders_;
     static inline std::string active_;
     static inline std::string pending_;
+};
+
+/// Where the next scene load starts instead of where the run has got to: the number of its first tick and its
+/// random stream (a replay of a battle re-runs it on the ticks and draws it had).
+struct LoadStart {
+    std::optional<std::uint64_t> tick;
+    std::optional<std::uint32_t> seed;   ///< the run's seed from then on
+    std::optional<std::uint64_t> stream; ///< the stream of that seed the scene draws from
 };
 
 /// The game loop. One displayed frame (frame()):
@@ -113,6 +122,15 @@ public:
     void setRenderer(std::unique_ptr<Renderer> renderer);
     /// Runs every displayed frame right after the end-of-frame routines, while the picture exists.
     std::function<void()> endOfFrameHook;
+    /// Asked once for every scene load after the first, before it is acted on (after the tick that asked for it,
+    /// or between ticks while the clock is held), while the old scene is still whole: returns the scene to load
+    /// (the one asked for, or another in its place), or "" to withdraw the load.
+    std::function<std::string(const std::string& scene)> loadGate;
+    /// The next scene load starts at `start`: the clock jumps to its tick (what persistent objects have scheduled
+    /// keeps its distance from now) and its random stream is the one named. Applies to one load.
+    void startNextLoad(const LoadStart& start) { nextLoad_ = start; }
+    /// The random stream the current scene draws from (its load's number, unless a load start named another).
+    std::uint64_t sceneStream() const { return sceneStream_; }
 
     /// A process-wide service run once per displayed frame on the main thread, outside any tick: after the UI's
     /// pointer dispatch, before the frame's ticks (also while paused). Services that deliver callbacks between ticks
@@ -143,6 +161,8 @@ private:
     double accumulator_ = 0; // real seconds × scale not yet turned into ticks
     double stall_ = 0;
     std::uint64_t sceneLoads_ = 0;
+    std::uint64_t sceneStream_ = 0;
+    std::optional<LoadStart> nextLoad_;
     bool focused_ = true;
     bool touching_ = false;         // a finger is the pointer
     std::int64_t activeFinger_ = 0; // which one

@@ -19,6 +19,10 @@ public:
     static int range(int minInclusive, int maxExclusive);
     /// A float in [0, 1).
     static float value();
+    /// Draws taken from the current stream since it began (each range() or value() takes one).
+    static std::uint64_t drawCount();
+    /// Moves the stream on by `draws` draws, as if they had been taken.
+    static void discard(std::uint64_t draws);
 };
 
 } // namespace engine

@@ -279,6 +279,15 @@ bool Scene::hasRepeatingCall(const Component* owner, const std::string& name) co
                        [&](const RepeatingCall& c) { return c.owner == owner && c.name == name && !c.cancelled; });
 }
 
+void Scene::shiftSchedule(double seconds) {
+    for (RepeatingCall& call : calls_) {
+        call.due += seconds;
+    }
+    for (Waiting& wait : timed_) {
+        wait.at += seconds;
+    }
+}
+
 void Scene::runDueRepeatingCalls() {
     double now = Time::timePrecise() + kTimeEpsilon;
     std::vector<std::size_t> due;

@@ -71,6 +71,9 @@ public:
     void unloadNonPersistent();
     /// True while the engine runs a tick's phases.
     bool inTick() const { return inTick_; }
+    /// Moves every repeating call and timed routine wait `seconds` later on the game clock (earlier when negative),
+    /// so each keeps its distance from now when the engine moves its clock (a replay started at its own tick).
+    void shiftSchedule(double seconds);
 
     const std::vector<CircleTrigger*>& triggers() const { return triggers_; }
     const std::vector<Collider*>& colliders() const { return colliders_; }

@@ -237,4 +237,10 @@ void setAnalytics(std::unique_ptr<Analytics> service) {
     current() = service ? std::move(service) : std::make_unique<MemoryAnalytics>();
 }
 
+std::unique_ptr<Analytics> exchangeAnalytics(std::unique_ptr<Analytics> service) {
+    std::unique_ptr<Analytics> old = std::move(current());
+    setAnalytics(std::move(service));
+    return old;
+}
+
 } // namespace platform

@@ -85,5 +85,7 @@ std::string formatEvent(const AnalyticsEvent& event);
 Analytics& analytics();
 /// Installs `service`; nullptr installs a fresh in-memory one.
 void setAnalytics(std::unique_ptr<Analytics> service);
+/// Installs `service` as setAnalytics does and hands back the service it replaces, to be put back later.
+std::unique_ptr<Analytics> exchangeAnalytics(std::unique_ptr<Analytics> service);
 
 } // namespace platform

@@ -29,4 +29,10 @@ void setPrefs(std::unique_ptr<PrefsStore> store) {
     current() = store ? std::move(store) : std::make_unique<MemoryPrefsStore>();
 }
 
+std::unique_ptr<PrefsStore> exchangePrefs(std::unique_ptr<PrefsStore> store) {
+    std::unique_ptr<PrefsStore> old = std::move(current());
+    setPrefs(std::move(store));
+    return old;
+}
+
 } // namespace platform

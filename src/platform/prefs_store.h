@@ -39,5 +39,7 @@ PrefsStore& prefs();
 
 /// Installs `store` as the process-wide store; nullptr installs a fresh empty in-memory store.
 void setPrefs(std::unique_ptr<PrefsStore> store);
+/// Installs `store` as setPrefs does and hands back the store it replaces, to be put back later.
+std::unique_ptr<PrefsStore> exchangePrefs(std::unique_ptr<PrefsStore> store);
 
 } // namespace platform

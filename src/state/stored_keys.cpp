@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -231,6 +233,13 @@ std::vector<std::string> StoredKeys::keepReadable(const platform::PrefsStore& fr
     if (recapsKept) {
         kept.emplace_back(kBattleRecapsKey);
     }
+    bool replaysKept = false;
+    for (const std::optional<BattleReplay>& replay : readBattleReplays(from)) {
+        replaysKept = (replay && storeBattleReplay(to, *replay)) || replaysKept;
+    }
+    if (replaysKept) {
+        kept.emplace_back(kBattleReplaysKey);
+    }
     return kept;
 }
 
@@ -341,6 +350,296 @@ bool StoredKeys::storeBattleRecap(platform::PrefsStore& store, const BattleRecap
     }
     const std::string text = JsonHelper::SerializeObject(list);
     return !text.empty() && store.setString(kBattleRecapsKey, text);
+}
+
+} // namespace game
+
+namespace game {
+
+namespace {
+
+// A replay of a long battle is a few KB; twenty of the longest are far below this.
+constexpr std::size_t kMaxReplaysText = 4 * 1024 * 1024;
+constexpr int64_t kMaxTick = int64_t{1} << 48; // far beyond any run (150,000 years of ticks)
+
+/// The whole-number members of a stored replay, each with the values it may hold.
+struct ReplayIntField {
+    const char* name;
+    int32_t BattleReplay::*member;
+    int32_t min;
+    int32_t max;
+};
+constexpr ReplayIntField kReplayIntFields[] = {
+    {"level", &BattleReplay::level, 0, 19},
+    {"difficulty", &BattleReplay::enemyDifficultyLevel, 0, INT32_MAX},
+    {"enemyInitialAmount", &BattleReplay::enemyInitialAmount, 0, kMaxCount},
+    {"enemyProductionSpeed", &BattleReplay::enemyProductionSpeed, 0, kMaxCount},
+    {"enemyMaxAmount", &BattleReplay::enemyMaxAmount, 0, kMaxCount},
+    {"weapon", &BattleReplay::selectedWeapon, 0, INT32_MAX},
+    {"opponentLevel", &BattleReplay::opponentLevel, 0, INT32_MAX},
+    {"opponent", &BattleReplay::opponent, 0, 1000},
+    {"viewWidth", &BattleReplay::viewWidth, 0, 100'000},
+    {"viewHeight", &BattleReplay::viewHeight, 0, 100'000},
+};
+struct ReplayTickField {
+    const char* name;
+    std::uint64_t BattleReplay::*member;
+};
+constexpr ReplayTickField kReplayTickFields[] = {
+    {"stream", &BattleReplay::stream},
+    {"startTick", &BattleReplay::startTick},
+    {"clockTick", &BattleReplay::clockTick},
+    {"endTick", &BattleReplay::endTick},
+};
+struct ReplayTextField {
+    const char* name;
+    std::string BattleReplay::*member;
+};
+constexpr ReplayTextField kReplayTextFields[] = {
+    {"own", &BattleReplay::ownCountry},
+    {"enemy", &BattleReplay::enemyCountry},
+    {"country", &BattleReplay::provinceCountry},
+};
+
+std::string hashText(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+nlohmann::json replayToJson(const BattleReplay& replay) {
+    nlohmann::json object = {{"province", replay.province},
+                             {"rising", replay.risingOpponents},
+                             {"seed", replay.seed},
+                             {"hash", hashText(replay.endHash)}};
+    for (const ReplayIntField& field : kReplayIntFields) {
+        object[field.name] = replay.*field.member;
+    }
+    for (const ReplayTickField& field : kReplayTickFields) {
+        object[field.name] = replay.*field.member;
+    }
+    for (const ReplayTextField& field : kReplayTextFields) {
+        object[field.name] = replay.*field.member;
+    }
+    // Launches as [tick, source, target], a scripted player's as [tick, source, target, 1], the draws of its turn as
+    // [tick, 0, draws, 3], lifts as [tick, base].
+    nlohmann::json events = nlohmann::json::array();
+    for (const ReplayEvent& e : replay.events) {
+        if (e.kind == ReplayEvent::Kind::Lift) {
+            events.push_back({e.tick, e.target});
+        } else if (e.kind == ReplayEvent::Kind::LateLaunch) {
+            events.push_back({e.tick, e.source, e.target, 1});
+        } else if (e.kind == ReplayEvent::Kind::LateDraws) {
+            events.push_back({e.tick, 0, e.target, 3});
+        } else {
+            events.push_back({e.tick, e.source, e.target});
+        }
+    }
+    object["events"] = std::move(events);
+    return object;
+}
+
+/// `json` as a whole number in [min, max], or nullopt.
+std::optional<int64_t> wholeIn(const nlohmann::json& json, int64_t min, int64_t max) {
+    if (!json.is_number_integer()) {
+        return std::nullopt;
+    }
+    const int64_t value =
+        json.is_number_unsigned() && json.get<std::uint64_t>() > INT64_MAX ? INT64_MAX : json.get<int64_t>();
+    return value >= min && value <= max ? std::optional<int64_t>(value) : std::nullopt;
+}
+
+std::optional<ReplayEvent> eventFromJson(const nlohmann::json& json, std::uint64_t notBefore) {
+    if (!json.is_array() || json.size() < 2 || json.size() > 4) {
+        return std::nullopt;
+    }
+    ReplayEvent event;
+    const auto tick = wholeIn(json[0], static_cast<int64_t>(notBefore), kMaxTick);
+    if (!tick) {
+        return std::nullopt;
+    }
+    event.tick = static_cast<std::uint64_t>(*tick);
+    if (json.size() == 2) {
+        const auto base = wholeIn(json[1], 1, kMaxCount);
+        if (!base) {
+            return std::nullopt;
+        }
+        event.kind = ReplayEvent::Kind::Lift;
+        event.target = static_cast<int32_t>(*base);
+        return event;
+    }
+    if (json.size() == 4 && wholeIn(json[3], 3, 3)) {
+        const auto draws = wholeIn(json[2], 1, kMaxCount);
+        if (wholeIn(json[1], 0, 0) != 0 || !draws) {
+            return std::nullopt;
+        }
+        event.kind = ReplayEvent::Kind::LateDraws;
+        event.target = static_cast<int32_t>(*draws);
+        return event;
+    }
+    const auto source = wholeIn(json[1], 1, kMaxCount);
+    const auto target = wholeIn(json[2], 1, kMaxCount);
+    if (!source || !target || (json.size() == 4 && wholeIn(json[3], 1, 1) != 1)) {
+        return std::nullopt;
+    }
+    event.kind = json.size() == 4 ? ReplayEvent::Kind::LateLaunch : ReplayEvent::Kind::Launch;
+    event.source = static_cast<int32_t>(*source);
+    event.target = static_cast<int32_t>(*target);
+    return event;
+}
+
+/// The replay `json` describes, or nullopt with `why` set.
+std::optional<BattleReplay> replayFromJson(const nlohmann::json& json, std::string& why) {
+    if (!json.is_object()) {
+        why = "holds an element that is no object";
+        return std::nullopt;
+    }
+    BattleReplay replay;
+    for (auto [name, member] :
+         {std::pair{"province", &BattleReplay::province}, {"rising", &BattleReplay::risingOpponents}}) {
+        const auto value = json.find(name);
+        if (value == json.end() || !value->is_boolean()) {
+            why = std::string("holds a replay without \"") + name + "\" true or false";
+            return std::nullopt;
+        }
+        replay.*member = value->get<bool>();
+    }
+    for (const ReplayIntField& field : kReplayIntFields) {
+        const auto value = json.find(field.name);
+        const auto number = value == json.end() ? std::nullopt : wholeIn(*value, field.min, field.max);
+        if (!number) {
+            why = std::string("holds a replay whose \"") + field.name + "\" is missing or outside " +
+                  std::to_string(field.min) + ".." + std::to_string(field.max);
+            return std::nullopt;
+        }
+        replay.*field.member = static_cast<int32_t>(*number);
+    }
+    for (const ReplayTickField& field : kReplayTickFields) {
+        const auto value = json.find(field.name);
+        const auto number = value == json.end() ? std::nullopt : wholeIn(*value, 0, kMaxTick);
+        if (!number) {
+            why = std::string("holds a replay whose \"") + field.name + "\" is missing or no tick";
+            return std::nullopt;
+        }
+        replay.*field.member = static_cast<std::uint64_t>(*number);
+    }
+    const auto seed = json.find("seed");
+    const auto seedValue = seed == json.end() ? std::nullopt : wholeIn(*seed, 0, UINT32_MAX);
+    if (!seedValue) {
+        why = "holds a replay whose \"seed\" is missing or no 32-bit seed";
+        return std::nullopt;
+    }
+    replay.seed = static_cast<std::uint32_t>(*seedValue);
+    for (const ReplayTextField& field : kReplayTextFields) {
+        const auto value = json.find(field.name);
+        if (value == json.end() || !value->is_string() ||
+            value->get_ref<const std::string&>().size() > kMaxCountryName) {
+            why = std::string("holds a replay whose \"") + field.name + "\" is no short text";
+            return std::nullopt;
+        }
+        replay.*field.member = value->get<std::string>();
+    }
+    const auto hash = json.find("hash");
+    if (hash == json.end() || !hash->is_string() || hash->get_ref<const std::string&>().size() != 16 ||
+        hash->get_ref<const std::string&>().find_first_not_of("0123456789abcdef") != std::string::npos) {
+        why = "holds a replay whose \"hash\" is not 16 hexadecimal digits";
+        return std::nullopt;
+    }
+    replay.endHash = std::stoull(hash->get<std::string>(), nullptr, 16);
+    if (replay.endTick < replay.startTick || replay.clockTick < replay.startTick || replay.clockTick > replay.endTick) {
+        why = "holds a replay that ends before it starts or whose clock starts outside it";
+        return std::nullopt;
+    }
+    const auto events = json.find("events");
+    if (events == json.end() || !events->is_array() || events->size() > kMaxReplayEvents) {
+        why = "holds a replay whose \"events\" is no list of at most " + std::to_string(kMaxReplayEvents);
+        return std::nullopt;
+    }
+    std::uint64_t last = replay.startTick;
+    for (const nlohmann::json& element : *events) {
+        std::optional<ReplayEvent> event = eventFromJson(element, last);
+        if (!event || event->tick >= replay.endTick) {
+            why = "holds a replay with a decision that is malformed or out of its battle's ticks";
+            return std::nullopt;
+        }
+        last = event->tick;
+        replay.events.push_back(*event);
+    }
+    return replay;
+}
+
+} // namespace
+
+std::vector<std::optional<BattleReplay>> StoredKeys::readBattleReplays(const platform::PrefsStore& store) {
+    using Kind = platform::PrefsStore::Kind;
+    const Kind kind = store.kindOf(kBattleReplaysKey);
+    if (kind == Kind::Absent) {
+        return {};
+    }
+    if (kind != Kind::String) {
+        logUnusable(kBattleReplaysKey,
+                    "holds the integer " + std::to_string(store.getInt(kBattleReplaysKey)) + ", not a JSON array");
+        return {};
+    }
+    const std::string text = store.getString(kBattleReplaysKey);
+    if (text.size() > kMaxReplaysText) {
+        logUnusable(kBattleReplaysKey, "is longer than " + std::to_string(kMaxReplaysText) + " bytes");
+        return {};
+    }
+    std::string error;
+    const std::optional<nlohmann::json> json = platform::JsonSerializer::read<nlohmann::json>(text, &error);
+    if (!json || !json->is_array()) {
+        logUnusable(kBattleReplaysKey,
+                    "is not a JSON array (" + engine::quoteText(text, 40) + (error.empty() ? "" : ": " + error) + ")");
+        return {};
+    }
+    std::vector<std::optional<BattleReplay>> replays;
+    const std::size_t skip = json->size() > kMaxBattleReplays ? json->size() - kMaxBattleReplays : 0;
+    for (std::size_t i = skip; i < json->size(); ++i) {
+        std::string why;
+        std::optional<BattleReplay> replay = replayFromJson((*json)[i], why);
+        if (!replay) {
+            engine::log::warn("Stored \"" + std::string(kBattleReplaysKey) + "\" entry " + std::to_string(i + 1) + " " +
+                              why + "; that battle cannot be replayed");
+        }
+        replays.push_back(std::move(replay));
+    }
+    return replays;
+}
+
+bool StoredKeys::storeBattleReplayJson(platform::PrefsStore& store, std::string_view entry) {
+    std::string error;
+    const std::optional<nlohmann::json> json =
+        platform::JsonSerializer::read<nlohmann::json>(std::string(entry), &error);
+    std::string why = error.empty() ? "is no JSON text" : error;
+    const std::optional<BattleReplay> replay = json ? replayFromJson(*json, why) : std::nullopt;
+    if (!replay) {
+        engine::log::warn("A battle replay to add " + why + "; it is not kept");
+        return false;
+    }
+    return storeBattleReplay(store, *replay);
+}
+
+bool StoredKeys::storeBattleReplay(platform::PrefsStore& store, const BattleReplay& replay) {
+    if (replay.events.size() > kMaxReplayEvents) {
+        engine::log::warn("A battle of " + std::to_string(replay.events.size()) +
+                          " decisions is too long to keep for a replay");
+        return false;
+    }
+    std::vector<BattleReplay> replays;
+    for (std::optional<BattleReplay>& stored : readBattleReplays(store)) {
+        if (stored) {
+            replays.push_back(std::move(*stored));
+        }
+    }
+    replays.push_back(replay);
+    const std::size_t drop = replays.size() > kMaxBattleReplays ? replays.size() - kMaxBattleReplays : 0;
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = drop; i < replays.size(); ++i) {
+        list.push_back(replayToJson(replays[i]));
+    }
+    const std::string text = JsonHelper::SerializeObject(list);
+    return !text.empty() && store.setString(kBattleReplaysKey, text);
 }
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "platform/prefs_store.h"
 #include "state/battle_recap.h"
+#include "state/battle_replay.h"
 #include "state/owner_palette.h"
 
 #include <cstddef>
@@ -33,6 +34,7 @@ inline constexpr std::string_view kBattleRecapsKey = "battleRecaps";
 inline constexpr std::string_view kOwnerPaletteKey = "ownerPalette";
 inline constexpr std::string_view kBattleSpeedKey = "battleSpeed";
 inline constexpr std::string_view kInputStyleKey = "inputStyle";
+inline constexpr std::string_view kBattleReplaysKey = "battleReplays";
 
 /// One integer preference and the values a reader can use.
 struct StoredIntKey {
@@ -69,6 +71,9 @@ inline constexpr std::string_view kStoredListKeys[] = {kAllowedDifficultiesKey, 
 
 /// How many battle recaps the store keeps, the latest last.
 inline constexpr std::size_t kMaxBattleRecaps = 20;
+/// How many battle replays the store keeps, the latest last, and the most decisions one may hold.
+inline constexpr std::size_t kMaxBattleReplays = 20;
+inline constexpr std::size_t kMaxReplayEvents = 20'000;
 
 /// Reads and writes stored preferences. A stored value that cannot be used (another kind, outside its range, not a
 /// JSON array of small non-negative integers) reads as absent, with one log line naming the key; the stored value
@@ -152,6 +157,16 @@ public:
     static std::vector<BattleRecap> readBattleRecaps(const platform::PrefsStore& store);
     /// Adds `recap` after the stored ones, dropping the oldest beyond kMaxBattleRecaps.
     static bool storeBattleRecap(platform::PrefsStore& store, const BattleRecap& recap);
+
+    /// The replays of the last battles, oldest first, at most kMaxBattleReplays; an entry that cannot be used (a
+    /// field missing, of another kind or out of range) is nullopt in its place, with one log line, so the others
+    /// keep their positions. Empty when absent or not a JSON array.
+    static std::vector<std::optional<BattleReplay>> readBattleReplays(const platform::PrefsStore& store);
+    /// Adds `replay` after the stored usable ones, dropping the oldest beyond kMaxBattleReplays.
+    static bool storeBattleReplay(platform::PrefsStore& store, const BattleReplay& replay);
+    /// Adds the replay that `entry` (one element of the stored list) describes, as storeBattleReplay does; false,
+    /// with a log line, when it is not one that reads back.
+    static bool storeBattleReplayJson(platform::PrefsStore& store, std::string_view entry);
 };
 
 } // namespace game

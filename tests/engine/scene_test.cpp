@@ -316,6 +316,40 @@ TEST(Scene, DestroyedObjectTakesPartInNoFurtherContact) {
     EXPECT_NE(Scene::current().find("c"), nullptr);
 }
 
+TEST(Scene, ContactsOfOneTickFollowCreationOrderNotSlots) {
+    Headless h;
+    std::vector<std::string> log;
+    struct Killer : Component {
+        std::vector<std::string>* log;
+        void onTriggerEnter(GameObject& other) override {
+            log->push_back(gameObject().name + "<" + other.name);
+            destroy(gameObject());
+        }
+    };
+    // Two freed slots are handed out again last-freed first, so the older object sits in the higher slot.
+    GameObject& x0 = Scene::current().create("x0");
+    GameObject& x1 = Scene::current().create("x1");
+    Scene::current().destroy(x0);
+    Scene::current().destroy(x1);
+    h.frames(1);
+    auto make = [&](const char* name, float x) -> GameObject& {
+        GameObject& g = Scene::current().create(name);
+        g.transform().localPosition = {x, 0, 0};
+        g.addComponent<CircleTrigger>().radius = 0.3f;
+        g.addComponent<Killer>().log = &log;
+        return g;
+    };
+    GameObject& older = make("older", 0.5f);
+    GameObject& younger = make("younger", -0.5f);
+    make("middle", 0);
+    ASSERT_GT(older.id().slot, younger.id().slot) << "the case needs the older object in the higher slot";
+    h.frames(2);
+    // The middle one touches both in the same tick; its contact with the older one comes first and takes it.
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "older<middle");
+    EXPECT_NE(Scene::current().find("younger"), nullptr);
+}
+
 TEST(Scene, HierarchyActivityFollowsParentsAndReparenting) {
     Headless h;
     Scene& s = Scene::current();

@@ -50,6 +50,14 @@ LAB_CPU_SLOWDOWN = 4
 # What a first visit may download before its first frame, whatever the timings: about five seconds at that speed,
 # and far below the whole site, so that a late file drawn into the first pack fails here.
 FIRST_FRAME_BYTES = 1_000_000
+# Battles recorded by the desktop build (entries as the store keeps them, with the field hash each ended on) and the
+# desktop's pinned BattleLab hash (seed 7, 900 ticks): the browser build must end on the same fields. Made again with
+# `build/flagfall --headless --no-render --autoplay --seed 1 --battles 2` (world) and `--game-mode province --seed 3
+# --battles 3` (its third battle), taking the stored "battleReplays" entries, whenever the rules change on purpose.
+DESKTOP_BATTLES = pathlib.Path(__file__).with_name("desktop_battles.json")
+PINNED_LAB_HASH = "2d6a4e7403d1160b"
+# The desktop battles were fought on a 1280 x 720 screen, and a province field is sized to the screen's shape.
+DESKTOP_SCREEN = {**LANDSCAPE, "width": 640, "height": 360, "deviceScaleFactor": 2}
 
 
 class Failure(Exception):
@@ -529,6 +537,41 @@ def check_update(browser, site, base_url, query):
     return f"build {old} -> {new}, one cache left, campaign kept"
 
 
+def console_line(browser, needle, timeout):
+    return wait_for(f'a log line with "{needle}"', lambda: next((line for line in list(browser.console)
+                                                                 if needle in line), None), timeout=timeout)
+
+
+def check_lab_hash(browser, base_url):
+    browser.console.clear()
+    open_page(browser, base_url, "?scene=BattleLab&seed=7&ticks=900&print-hash=1")
+    line = console_line(browser, "field hash", timeout=120)
+    if f"field hash {PINNED_LAB_HASH} after 900 ticks" not in line:
+        raise Failure(f"BattleLab seed 7 ended on '{line}', the desktop build on {PINNED_LAB_HASH}")
+    return f"{PINNED_LAB_HASH} after 900 ticks, as on the desktop"
+
+
+def check_desktop_replays(browser, base_url, query):
+    battles = json.loads(DESKTOP_BATTLES.read_text())
+    browser.page("Emulation.setDeviceMetricsOverride", **DESKTOP_SCREEN)
+    open_page(browser, base_url, query)
+    for entry in battles:
+        text = json.dumps(json.dumps(entry, separators=(",", ":")))
+        if browser.eval(f"Module.ccall('flagfall_add_replay', 'number', ['string'], [{text}])") != 1:
+            raise Failure("a desktop battle could not be stored")
+    time.sleep(1)  # the data folder is copied to IndexedDB at the end of the frame that wrote it
+    ended = []
+    for n, entry in enumerate(reversed(battles), start=1):  # 1 is the one added last
+        browser.console.clear()
+        open_page(browser, base_url, f"?replay={n}&replay-speed=4")
+        line = console_line(browser, "replay of", timeout=180)
+        if f"field hash {entry['hash']}" not in line or "as the battle ended" not in line:
+            raise Failure(f"desktop battle {n} replayed to '{line}', the desktop build ended on {entry['hash']}")
+        ended.append(entry["hash"])
+    browser.page("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
+    return f"{len(ended)} battles end on the desktop's hashes ({', '.join(ended)})"
+
+
 def check_quit(browser):
     """The game's quit path: the frame callback stops, finish() runs and the data folder is copied once more."""
     synced = browser.eval("Module.flagfallSyncs")
@@ -588,6 +631,8 @@ def main():
             ("installable", lambda: check_installable(browser)),
             ("offline reload", lambda: check_offline(browser, served, base_url, query)),
             ("a rebuild runs on the next visit", lambda: check_update(browser, served, base_url, query)),
+            ("the pinned BattleLab hash", lambda: check_lab_hash(browser, base_url)),
+            ("desktop battles replay to their hashes", lambda: check_desktop_replays(browser, base_url, query)),
         ]
         for name, check in checks:
             try:
