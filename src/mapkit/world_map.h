@@ -164,7 +164,8 @@ public:
     /// or beside it. Redraws the cached surfaces when it changed.
     void setLabelObstacle(std::uintptr_t key, LabelObstacle obstacle);
     /// Sets (or with nullopt removes) the screen rectangle under `key` that labels keep out of. Redraws the cached
-    /// surfaces when it changed.
+    /// surfaces when it changed. What sets a cover sets it again every frame: one not set again since the map's last
+    /// picture goes at its next (so a control that goes away, or stops drawing, takes its cover with it).
     void setLabelCover(std::uintptr_t key, std::optional<LabelCover> cover);
     /// Where a country's label is drawn for this camera, clear of the obstacles where there is room; nullopt when
     /// it is not drawn (hidden, too small, outside the view).
@@ -400,6 +401,8 @@ private:
     std::vector<Reveal> reveals_;
     std::unordered_map<std::uintptr_t, LabelObstacle> labelObstacles_;
     std::unordered_map<std::uintptr_t, LabelCover> labelCovers_;
+    std::unordered_map<std::uintptr_t, std::uint64_t> labelCoversSeen_; // the picture each cover was last set for
+    std::uint64_t pictures_ = 0;                                        // render() calls so far
     std::vector<char> focused_;
     bool anyFocus_ = false;
     bool provinceBorders_ = false;

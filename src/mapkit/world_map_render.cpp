@@ -150,6 +150,16 @@ float WorldMap::labelHeight(int countryIndex) const {
 }
 
 void WorldMap::render(engine::Renderer& renderer, const engine::Camera& camera) {
+    ++pictures_;
+    for (auto it = labelCoversSeen_.begin(); it != labelCoversSeen_.end();) {
+        if (it->second + 1 < pictures_) { // not set again since the last picture: its control is gone
+            labelCovers_.erase(it->first);
+            it = labelCoversSeen_.erase(it);
+            markDirty();
+        } else {
+            ++it;
+        }
+    }
     engine::Affine world = transform().worldMatrix();
     engine::Vec3 origin{world.tx, world.ty, world.a};
     bool viewChanged = camera.center.x != cachedCenter_.x || camera.center.y != cachedCenter_.y ||
@@ -507,10 +517,12 @@ void WorldMap::setLabelCover(std::uintptr_t key, std::optional<LabelCover> cover
     if (!cover) {
         if (it != labelCovers_.end()) {
             labelCovers_.erase(it);
+            labelCoversSeen_.erase(key);
             markDirty();
         }
         return;
     }
+    labelCoversSeen_[key] = pictures_;
     if (it != labelCovers_.end() && it->second.left == cover->left && it->second.top == cover->top &&
         it->second.right == cover->right && it->second.bottom == cover->bottom &&
         it->second.leaveOut == cover->leaveOut) {

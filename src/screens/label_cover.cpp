@@ -7,12 +7,6 @@
 
 namespace game {
 
-LabelCoverGroup::~LabelCoverGroup() {
-    if (mapkit::WorldMap* worldMap = map.get()) {
-        worldMap->setLabelCover(reinterpret_cast<std::uintptr_t>(this), std::nullopt);
-    }
-}
-
 void LabelCoverGroup::render(engine::Renderer& /*renderer*/, const engine::Camera& camera) {
     mapkit::WorldMap* worldMap = map.get();
     if (!worldMap) {

@@ -299,6 +299,12 @@ TEST_F(WorldMapRenderTest, ALabelUnderACoverMovesOutFromUnderItOrIsLeftOut) {
         }
         map->setLabelCover(1, LabelCover{c.x - 30, c.y - 4, c.x + 30, c.y + 4, true});
         EXPECT_FALSE(map->labelBox(i, *renderer, scene.camera())) << "a cover that leaves names out (a bar)";
+        draw();
+        draw(); // a cover not set again for a whole picture is gone: its control went away
+        const std::optional<LabelBox> expired = map->labelBox(i, *renderer, scene.camera());
+        ASSERT_TRUE(expired);
+        EXPECT_EQ(expired->centre, c);
+        map->setLabelCover(1, LabelCover{c.x - 30, c.y - 4, c.x + 30, c.y + 4, true});
         map->setLabelCover(1, std::nullopt);
         const std::optional<LabelBox> back = map->labelBox(i, *renderer, scene.camera());
         ASSERT_TRUE(back);
