@@ -37,7 +37,7 @@ game::BattleView makeField(int bases) {
 
 void decide(benchmark::State& state, game::Opponent opponent) {
     const game::BattleView view = makeField(static_cast<int>(state.range(0)));
-    const game::OpponentPlay play = game::opponentPlay(opponent);
+    const game::OpponentPlay play = game::opponentPlay(opponent, game::BattleKind::World);
     std::size_t launches = 0;
     for (auto _ : state) {
         const auto made = game::decideLaunches(play.policy, view, 2, play.maxLaunches, play.limits);

@@ -34,6 +34,8 @@ double battleSeconds(std::uint64_t startTick) {
 }
 
 template <class Controller> constexpr bool kProvince = std::is_same_v<Controller, game::SingleCountryMainController>;
+template <class Controller>
+constexpr game::BattleKind kBattle = kProvince<Controller> ? game::BattleKind::Province : game::BattleKind::World;
 
 } // namespace
 
@@ -96,7 +98,7 @@ template <class Controller> void Autoplay::follow(const char* afterScene) {
     }
     if (now >= nextMove_) {
         if (playerOpponent) {
-            const game::OpponentPlay play = game::opponentPlay(*playerOpponent);
+            const game::OpponentPlay play = game::opponentPlay(*playerOpponent, kBattle<Controller>);
             nextMove_ += play.period;
             if (controller->getGameResult() == Controller::GameState::InProgress) {
                 const double before = engine::Time::realtimeSinceStartup();
@@ -175,7 +177,7 @@ template <class Controller> void Autoplay::startBattle(Controller& /*controller*
     startActionId_ = Controller::lastActionId;
     startLanded_ = game::Bullet::unitsLanded();
     startWall_ = engine::Time::realtimeSinceStartup();
-    nextMove_ = playerOpponent ? game::opponentPlay(*playerOpponent).firstTurn : firstMoveSeconds;
+    nextMove_ = playerOpponent ? game::opponentPlay(*playerOpponent, kBattle<Controller>).firstTurn : firstMoveSeconds;
     peakProjectiles_ = 0;
     decisionSeconds_ = 0;
     decisions_ = 0;

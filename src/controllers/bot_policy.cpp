@@ -648,18 +648,38 @@ void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::Game
     }
 }
 
-OpponentPlay opponentPlay(Opponent opponent) {
-    switch (opponent) {
-    case Opponent::Classic:
-        return {BotPolicy::Seed, 8, 10, 0, {}};
-    case Opponent::Tactician:
-        return {BotPolicy::Planner, 8.5f, 10, 1, {.mistakes = 0.3f}};
-    case Opponent::General:
-        return {BotPolicy::Planner, 9, 10, 2, {.mistakes = 0.2f}};
-    case Opponent::Marshal:
-        return {BotPolicy::Planner, 9.5f, 5, 2, {.minGain = 2}};
-    }
-    return {};
+namespace {
+
+/// Every opponent in both battles, weakest first: policy, first turn and period (game seconds), launches per turn
+/// and how it plans. Classic is the game's original bot (its launches per turn are each battle's own cap: 2 in the
+/// world battle, 3 in the province battle). The province battle starts the bot at 50 units growing by 4 a tick
+/// against the player's 20 by 2, so there a tier that plays the player's side needs more launches and quicker turns
+/// to beat the tier below it than in the world battle; its first turns are set against the turns of the tier below.
+struct OpponentRow {
+    OpponentPlay world;
+    OpponentPlay province;
+};
+const std::array<OpponentRow, kOpponentCount> kOpponents{{
+    // Classic
+    {.world = {BotPolicy::Seed, 8, 10, 0, {}}, //
+     .province = {BotPolicy::Seed, 1, 10, 0, {}}},
+    // Tactician
+    {.world = {BotPolicy::Planner, 8.5f, 10, 1, {.mistakes = 0.3f}},
+     .province = {BotPolicy::Planner, 9.5f, 10, 2, {.mistakes = 0.4f}}},
+    // General
+    {.world = {BotPolicy::Planner, 9, 10, 2, {.mistakes = 0.2f}},
+     .province = {BotPolicy::Planner, 9, 6, 2, {.mistakes = 0.2f}}},
+    // Marshal
+    {.world = {BotPolicy::Planner, 9.5f, 5, 2, {.minGain = 2}}, //
+     .province = {BotPolicy::Planner, 11, 4, 2, {.minGain = 2}}},
+}};
+
+} // namespace
+
+OpponentPlay opponentPlay(Opponent opponent, BattleKind battle) {
+    const auto i = static_cast<std::size_t>(opponent);
+    const OpponentRow& row = kOpponents[i < kOpponents.size() ? i : 0];
+    return battle == BattleKind::Province ? row.province : row.world;
 }
 
 std::string_view opponentName(Opponent opponent) {

@@ -105,6 +105,10 @@ void takePolicyTurn(BotPolicy policy, const std::vector<engine::Ref<engine::Game
 enum class Opponent : int32_t { Classic = 0, Tactician = 1, General = 2, Marshal = 3 };
 inline constexpr int32_t kOpponentCount = 4;
 
+/// The two battles an opponent plays: over the world's countries, or over the provinces of one country (where the
+/// bot starts far stronger than the player, so the tiers need timings of their own).
+enum class BattleKind { World, Province };
+
 /// How an opponent plays: its policy, the first turn and the period of its turns (game seconds) and the most
 /// launches per turn (0: the battle's own cap for the seed bot).
 struct OpponentPlay {
@@ -114,7 +118,7 @@ struct OpponentPlay {
     int32_t maxLaunches = 0;
     PlanLimits limits;
 };
-OpponentPlay opponentPlay(Opponent opponent);
+OpponentPlay opponentPlay(Opponent opponent, BattleKind battle);
 std::string_view opponentName(Opponent opponent);
 std::optional<Opponent> opponentNamed(std::string_view name);
 /// The opponent a battle plays: the chosen one, raised with the campaign's level (0..19) when `rising` is on.

@@ -122,12 +122,8 @@ void MainController::awake() {
     const GameSettings& settings = gameInstance->gameSettings;
     opponent = opponentOverride.value_or(
         opponentForLevel(settings.opponentLevel, settings.risingOpponents, gameInstance->currentLevel));
-    if (opponent == Opponent::Classic) {
-        invokeRepeating("makeBotHit", &MainController::makeBotHit, 8.0f, 10.0f);
-    } else {
-        const OpponentPlay play = opponentPlay(opponent);
-        invokeRepeating("makeBotHit", &MainController::makeBotHit, play.firstTurn, play.period);
-    }
+    const OpponentPlay play = opponentPlay(opponent, BattleKind::World);
+    invokeRepeating("makeBotHit", &MainController::makeBotHit, play.firstTurn, play.period);
     invokeRepeating("checkWinner", &MainController::checkWinner, 3.0f, 2.0f);
 
     // The connections end with the controller; a handler is never called once it has been destroyed.
@@ -555,7 +551,7 @@ void MainController::makeBotHit() {
         makeBotTurn(allCells, botMaxSimultanouesHits);
         return;
     }
-    const OpponentPlay play = opponentPlay(opponent);
+    const OpponentPlay play = opponentPlay(opponent, BattleKind::World);
     takePolicyTurn(play.policy, allCells, actionList, launchPosition, 2, play.maxLaunches, play.limits);
 }
 

@@ -225,12 +225,8 @@ engine::Routine SingleCountryMainController::startClockWhenSettled() {
     invokeRepeating(
         "cleanActions", [] { ActionRegistry<ProvinceBattle>::cleanActions(); }, 0.0f, 2.0f);
     opponent = opponentOverride.value_or(opponentForLevel(gameInstance->gameSettings.opponentLevel, false, 0));
-    if (opponent == Opponent::Classic) {
-        invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, 1.0f, 10.0f);
-    } else {
-        const OpponentPlay play = opponentPlay(opponent);
-        invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, play.firstTurn, play.period);
-    }
+    const OpponentPlay play = opponentPlay(opponent, BattleKind::Province);
+    invokeRepeating("makeBotHit", &SingleCountryMainController::makeBotHit, play.firstTurn, play.period);
     invokeRepeating("checkWinner", &SingleCountryMainController::checkWinner, 3.0f, 3.0f);
     for (const auto& handle : allCells) {
         if (Cell* cell = cellOf(handle)) {
@@ -530,7 +526,7 @@ void SingleCountryMainController::makeBotHit() {
         makeBotTurn(allCells, botMaxSimultanouesHits);
         return;
     }
-    const OpponentPlay play = opponentPlay(opponent);
+    const OpponentPlay play = opponentPlay(opponent, BattleKind::Province);
     takePolicyTurn(play.policy, allCells, actionList, launchPosition, 2, play.maxLaunches, play.limits);
 }
 

@@ -159,12 +159,39 @@ TEST_F(Policies, TheOpponentOfABattleIsTheChosenOneRaisedByTheLevelWhenRising) {
         SCOPED_TRACE(std::to_string(c.chosen) + (c.rising ? " rising" : "") + " level " + std::to_string(c.level));
         EXPECT_EQ(opponentForLevel(c.chosen, c.rising, c.level), c.expected);
     }
-    EXPECT_EQ(opponentPlay(Opponent::Classic).policy, BotPolicy::Seed);
+    EXPECT_EQ(opponentPlay(Opponent::Classic, BattleKind::World).policy, BotPolicy::Seed);
     for (int32_t i = 0; i < kOpponentCount; ++i) {
         const auto opponent = static_cast<Opponent>(i);
         EXPECT_EQ(opponentNamed(opponentName(opponent)), opponent);
     }
     EXPECT_FALSE(opponentNamed("grandmaster"));
+}
+
+TEST_F(Policies, InBothBattlesEachOpponentPlaysAtLeastAsHardAsTheOneBelowIt) {
+    for (BattleKind battle : {BattleKind::World, BattleKind::Province}) {
+        SCOPED_TRACE(battle == BattleKind::World ? "world battle" : "province battle");
+        // Classic is the game's original bot, on its original clock in each battle.
+        const OpponentPlay classic = opponentPlay(Opponent::Classic, battle);
+        EXPECT_EQ(classic.policy, BotPolicy::Seed);
+        EXPECT_EQ(classic.firstTurn, battle == BattleKind::World ? 8.0f : 1.0f);
+        EXPECT_EQ(classic.period, 10.0f);
+        EXPECT_EQ(classic.maxLaunches, 0) << "the battle's own cap";
+        for (int32_t tier = 2; tier < kOpponentCount; ++tier) {
+            const OpponentPlay lower = opponentPlay(static_cast<Opponent>(tier - 1), battle);
+            const OpponentPlay upper = opponentPlay(static_cast<Opponent>(tier), battle);
+            SCOPED_TRACE(std::string(opponentName(static_cast<Opponent>(tier))));
+            EXPECT_EQ(lower.policy, BotPolicy::Planner);
+            EXPECT_EQ(upper.policy, BotPolicy::Planner);
+            EXPECT_GT(upper.firstTurn, 0.0f);
+            EXPECT_GT(upper.period, 0.0f);
+            EXPECT_LE(upper.period, lower.period) << "turns no slower";
+            EXPECT_GE(upper.maxLaunches, lower.maxLaunches) << "no fewer launches a turn";
+            EXPECT_LE(upper.limits.mistakes, lower.limits.mistakes) << "no more careless launches";
+            EXPECT_TRUE(upper.period < lower.period || upper.maxLaunches > lower.maxLaunches ||
+                        upper.limits.mistakes < lower.limits.mistakes)
+                << "stronger in at least one way";
+        }
+    }
 }
 
 } // namespace
