@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "fixtures/run_program.h"
 #include "fixtures/temp_dir.h"
 
 #include <algorithm>
@@ -30,15 +31,6 @@ std::string withoutWallClock(const std::string& line) {
     }
     out.append(line, from, std::string::npos);
     return out;
-}
-
-int runProgram(std::vector<std::string> args) {
-    Application application(std::move(args));
-    if (application.start()) {
-        while (application.step()) {
-        }
-    }
-    return application.finish();
 }
 
 /// Whole headless autoplay runs, each in a fresh copy of this program (the run's store, map and log are

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/replay.h"
 #include "fixtures/campaign_fixture.h"
+#include "fixtures/run_program.h"
 #include "fixtures/temp_dir.h"
 #include "platform/analytics.h"
 #include "platform/save_database.h"
@@ -23,15 +24,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-int runProgram(std::vector<std::string> args) {
-    Application application(std::move(args));
-    if (application.start()) {
-        while (application.step()) {
-        }
-    }
-    return application.finish();
-}
 
 /// What a run could change in a data folder: the campaign position, the recaps, the replays and the events.
 struct Stored {

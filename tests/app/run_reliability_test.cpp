@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "fixtures/run_program.h"
 #include "platform/analytics.h"
 #include "platform/save_database.h"
 #include "platform/sqlite_prefs_store.h"
@@ -19,15 +20,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-int runProgram(std::vector<std::string> args) {
-    Application application(std::move(args));
-    if (application.start()) {
-        while (application.step()) {
-        }
-    }
-    return application.finish();
-}
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "fixtures/run_program.h"
 #include "fixtures/temp_dir.h"
 #include "mapkit/world_map.h"
 
@@ -14,16 +15,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the whole program in this process, as main() would, and returns its exit code.
-int runProgram(std::vector<std::string> args) {
-    Application application(std::move(args));
-    if (application.start()) {
-        while (application.step()) {
-        }
-    }
-    return application.finish();
-}
 
 class AppStart : public ::testing::Test {
 protected:
