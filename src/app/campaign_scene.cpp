@@ -502,11 +502,12 @@ void buildChooseCountryScene() {
         watchGroup.rect = UiRect{{0.5f, 1}, {0.5f, 1}, {52, -kStartTop}, {240, -250}};
         watchGroup.map = &map;
         GameObject& button = addButton(
-            watch, "WatchLastBattle", "Watch last battle", UiRect::stretch(), engine::layer::kUi + 2,
-            [] { watchLastBattle(); }, Color::bytes(52, 84, 140));
+            watch, "WatchLastBattle", "Watch last battle", UiRect::stretch(), engine::layer::kUi + 2, [] {},
+            Color::bytes(52, 84, 140));
         if (auto* caption = button.getComponentInChildren<engine::Text>()) {
             caption->fontSize = 22;
         }
+        addLateStart(button, [] { watchLastBattle(); }); // a replay is a battle: it waits for the full map too
     }
 
     GameObject& settingsRoot = scene.create("SettingsController");

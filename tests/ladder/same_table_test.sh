@@ -5,7 +5,10 @@ set -euo pipefail
 binary=$1
 ladder="$(dirname "$0")/../../tools/ladder/ladder.py"
 table() { # processes
-    python3 "$ladder" 4 --binary "$binary" --jobs "$1" | sed '/^$/q'
+    # The whole output first: sed ending the pipe at the table's end would break the pipe the ladder still writes to.
+    local out
+    out=$(python3 "$ladder" 4 --binary "$binary" --jobs "$1")
+    echo "$out" | sed '/^$/q'
 }
 first=$(table 3)
 second=$(table 1)
