@@ -8,7 +8,7 @@ table() { # processes
     # The whole output first: sed ending the pipe at the table's end would break the pipe the ladder still writes to.
     local out
     out=$(python3 "$ladder" 4 --binary "$binary" --jobs "$1")
-    echo "$out" | sed '/^$/q'
+    sed '/^$/q' <<<"$out"
 }
 first=$(table 3)
 second=$(table 1)
